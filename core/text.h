@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The one place where 8-bit text (UTF-8, the system's code page here) and UTF-16 meet.
+
+/// Malformed UTF-8 bytes become U+FFFD each.
+std::u16string utf8ToUtf16(std::string_view text);
+/// Unpaired surrogates become U+FFFD.
+std::string utf16ToUtf8(std::u16string_view text);

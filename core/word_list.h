@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/treclist.h"
+
+class ListViewPort;
+class WordCollator;
+
+/// The list of hyphenated words: each entry a UTF-16 word (break marker "!" or "-") and its
+/// occurrences, which the entry owns. Positional: never kept sorted while entries are added.
+/// Indexes count from 0; an index outside the list throws ListError unless said otherwise.
+class TMyStringList final {
+public:
+    explicit TMyStringList(ListViewPort* showlist = nullptr) : Showlist(showlist) {}
+    TMyStringList(const TMyStringList&) = delete;
+    TMyStringList& operator=(const TMyStringList&) = delete;
+
+    int count() const { return static_cast<int>(m_entries.size()); }
+    const std::u16string& word(int index) const;
+    void putWord(int index, std::u16string word);
+    /// The entry's occurrences, nullptr for an entry without any.
+    Treclist* occurrences(int index) const;
+
+    /// Appends an entry; returns its index.
+    int add(std::u16string word, std::unique_ptr<Treclist> occurrences = nullptr);
+    /// Inserts before the entry at index (0..count).
+    void insert(int index, std::u16string word, std::unique_ptr<Treclist> occurrences = nullptr);
+    /// Releases the entry's occurrences with their records, then removes the entry.
+    void remove(int index);
+    void clear();
+
+    /// Orders the entries by the collation, ignoring case. Fewer than two entries: nothing.
+    void sort(const WordCollator& collator);
+    /// Orders the entries by a comparison of two (pre-sort) indexes: negative, 0 or positive.
+    void sortBy(const std::function<int(int, int)>& compare);
+    /// Puts the entry that stood at order[i] at position i; order is a permutation.
+    void reorder(const std::vector<int>& order);
+
+    /// Index of the current word (the view's focused row), -1 when none.
+    int CurrentIndex();
+    /// Makes the entry at index the current word; out of range or no view: nothing happens.
+    void SetCurrentIndex(int index);
+
+    ListViewPort* Showlist = nullptr;
+    bool FocusBusy = false;
+
+private:
+    struct Entry {
+        std::u16string word;
+        std::unique_ptr<Treclist> occurrences;
+    };
+    void checkIndex(int index) const;
+    void checkInsertIndex(int index) const;
+
+    std::vector<Entry> m_entries;
+};

@@ -1,0 +1,190 @@
+#include "core/word_list.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/list_error.h"
+#include "core/ports.h"
+
+namespace {
+
+// A list view that records what the list asks of it.
+class FakeView final : public ListViewPort {
+public:
+    int rows = 0;
+    int focused = -1;
+    std::set<int> selected;
+    int scrolledTo = -1;
+    int updateDepth = 0;
+    int focusMoves = 0;
+
+    int rowCount() const override { return rows; }
+    void setRowCount(int r) override { rows = r; }
+    void removeRow(int) override { --rows; }
+    int focusedRow() const override { return focused; }
+    void setFocusedRow(int row) override {
+        focused = row;
+        ++focusMoves;
+    }
+    int selectedCount() const override { return static_cast<int>(selected.size()); }
+    int firstSelectedRow() const override { return selected.empty() ? -1 : *selected.begin(); }
+    void selectOnly(int row) override { selected = {row}; }
+    void scrollIntoView(int row) override { scrolledTo = row; }
+    void beginUpdate() override { ++updateDepth; }
+    void endUpdate() override { --updateDepth; }
+};
+
+std::unique_ptr<Treclist> oneRecord(int story) {
+    auto list = std::make_unique<Treclist>();
+    auto rec = std::make_unique<hyphenrec>();
+    rec->story = story;
+    list->add(std::move(rec));
+    return list;
+}
+
+TEST(WordList, IndexOutsideTheListRaisesListErrorWithTheIndex) {
+    TMyStringList list;
+    list.add(u"ham!burger");
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        const char* message;
+    } cases[] = {
+        {"word -1", [&] { (void)list.word(-1); }, "List index out of bounds (-1)"},
+        {"word count", [&] { (void)list.word(1); }, "List index out of bounds (1)"},
+        {"putWord", [&] { list.putWord(5, u"x"); }, "List index out of bounds (5)"},
+        {"occurrences", [&] { (void)list.occurrences(2); }, "List index out of bounds (2)"},
+        {"remove", [&] { list.remove(1); }, "List index out of bounds (1)"},
+        {"insert past end", [&] { list.insert(2, u"x"); }, "List index out of bounds (2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.call();
+            FAIL() << "no error";
+        } catch (const ListError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+    }
+    EXPECT_EQ(list.count(), 1);
+}
+
+TEST(WordList, AddInsertAndRemoveKeepPositions) {
+    TMyStringList list;
+    EXPECT_EQ(list.add(u"b"), 0);
+    EXPECT_EQ(list.add(u"d", oneRecord(4)), 1);
+    list.insert(0, u"a");
+    list.insert(3, u"e");
+    list.insert(2, u"c", oneRecord(3));
+    ASSERT_EQ(list.count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(list.word(i), std::u16string(1, u'a' + i));
+    EXPECT_EQ(list.occurrences(0), nullptr);
+    EXPECT_EQ(list.occurrences(2)->record(0)->story, 3);
+    list.remove(2);
+    EXPECT_EQ(list.word(2), u"d");
+    EXPECT_EQ(list.occurrences(2)->record(0)->story, 4);
+}
+
+TEST(Treclist, EmptiedSlotLetsARecordMoveAndSurviveTheDelete) {
+    TMyStringList list;
+    list.add(u"x", oneRecord(1));
+    list.add(u"x", oneRecord(2));
+    Treclist* target = list.occurrences(0);
+    Treclist* source = list.occurrences(1);
+    hyphenrec* moved = source->record(0);
+    target->add(source->empty(0));
+    EXPECT_EQ(source->record(0), nullptr);
+    list.remove(1); // releases the emptied slot only
+    ASSERT_EQ(target->count(), 2);
+    EXPECT_EQ(target->record(1), moved);
+    EXPECT_EQ(moved->story, 2); // still alive: ASan would report a use after free
+}
+
+TEST(Treclist, GrowsBeyondItsInlineSlotAndRemovesInOrder) {
+    Treclist list;
+    for (int i = 0; i < 9; ++i) {
+        auto rec = std::make_unique<hyphenrec>();
+        rec->line = i;
+        list.add(std::move(rec));
+    }
+    list.remove(0);
+    list.remove(3);
+    ASSERT_EQ(list.count(), 7);
+    const int expected[] = {1, 2, 3, 5, 6, 7, 8};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(list.record(i)->line, expected[i]);
+    EXPECT_THROW(list.record(7), ListError);
+    EXPECT_THROW(list.empty(-1), ListError);
+}
+
+TEST(WordList, SortByComparesPreSortIndexes) {
+    TMyStringList list;
+    for (auto w : {u"c", u"a", u"d", u"b"})
+        list.add(w);
+    std::vector<std::u16string> words;
+    for (int i = 0; i < list.count(); ++i)
+        words.push_back(list.word(i));
+    list.sortBy([&](int a, int b) { return words[a].compare(words[b]); });
+    EXPECT_EQ(list.word(0), u"a");
+    EXPECT_EQ(list.word(3), u"d");
+}
+
+TEST(CurrentIndex, WithoutViewOrFocusThereIsNoCurrentWord) {
+    TMyStringList unbound;
+    unbound.add(u"a");
+    EXPECT_EQ(unbound.CurrentIndex(), -1);
+    unbound.SetCurrentIndex(0); // no view: nothing happens, no crash
+
+    FakeView view;
+    TMyStringList list(&view);
+    EXPECT_EQ(list.CurrentIndex(), -1);
+    list.SetCurrentIndex(0);
+    EXPECT_EQ(view.focused, -1);
+}
+
+TEST(CurrentIndex, SelectedRowWinsOverFocusedRowExceptWhileSetting) {
+    FakeView view;
+    TMyStringList list(&view);
+    for (auto w : {u"a", u"b", u"c"})
+        list.add(w);
+    view.rows = 3;
+    view.focused = 0;
+    view.selected = {2};
+    EXPECT_EQ(list.CurrentIndex(), 2);
+    EXPECT_EQ(view.focused, 2);
+
+    view.selected = {0, 1}; // two selected rows: no correction
+    EXPECT_EQ(list.CurrentIndex(), 2);
+
+    view.selected = {1};
+    list.FocusBusy = true;
+    EXPECT_EQ(list.CurrentIndex(), 2);
+}
+
+TEST(SetCurrentIndex, FocusesSelectsAndScrollsOnlyValidRows) {
+    FakeView view;
+    TMyStringList list(&view);
+    for (auto w : {u"a", u"b", u"c"})
+        list.add(w);
+    view.rows = 3;
+    list.SetCurrentIndex(1);
+    EXPECT_EQ(view.focused, 1);
+    EXPECT_EQ(view.selected, std::set<int>{1});
+    EXPECT_EQ(view.scrolledTo, 1);
+    EXPECT_EQ(view.updateDepth, 0);
+    EXPECT_FALSE(list.FocusBusy);
+
+    for (int bad : {-1, 3}) {
+        list.SetCurrentIndex(bad);
+        EXPECT_EQ(list.CurrentIndex(), 1);
+    }
+
+    view.rows = 2; // the view lags behind the list: nothing gets the focus
+    list.SetCurrentIndex(2);
+    EXPECT_EQ(view.focused, 1);
+    EXPECT_EQ(view.updateDepth, 0);
+}
+
+} // namespace
