@@ -40,6 +40,8 @@ public:
     virtual void ShowStatus(const std::string& text) = 0;
     virtual void UpdateButtons(bool enabled) = 0;
     virtual void ShowCurrentWord() = 0;
+    /// The current-word field above the list.
+    virtual void setEditText(const std::u16string& text) = 0;
     /// Lets the window repaint, the timer tick and the Exit button be pressed.
     virtual void processMessages() = 0;
 };
