@@ -1,0 +1,205 @@
+#include "core/word_list_view.h"
+
+#include <algorithm>
+
+#include "core/ports.h"
+#include "core/program_state.h"
+#include "core/text.h"
+
+namespace {
+
+void appendNumber(std::u16string& out, int32_t value) {
+    const std::string digits = std::to_string(value);
+    out.append(digits.begin(), digits.end());
+}
+
+void appendLocation(std::u16string& out, const hyphenrec& rec, bool pagenumbers) {
+    out += u' ';
+    if (pagenumbers) {
+        out += utf8ToUtf16(rec.page);
+        out += u':';
+        appendNumber(out, rec.pageline);
+        if (rec.footnote != -1) {
+            out += u'f';
+            appendNumber(out, rec.footnoteonpage);
+            out += u':';
+            appendNumber(out, rec.line);
+        }
+    } else {
+        appendNumber(out, rec.story);
+        out += u':';
+        if (rec.footnote != -1) {
+            out += u'f';
+            appendNumber(out, rec.footnote);
+            out += u':';
+        }
+        appendNumber(out, rec.line);
+    }
+}
+
+} // namespace
+
+std::u16string VSGetText(const ProgramState& state, int row) {
+    const TMyStringList& list = state.WordList;
+    if (row < 0 || row >= list.count())
+        return {};
+    std::u16string text = list.word(row);
+    if (state.HyphenToken != u'!')
+        std::replace(text.begin(), text.end(), u'!', state.HyphenToken);
+    if (const Treclist* occurrences = list.occurrences(row)) {
+        for (int i = 0; i < occurrences->count(); ++i) {
+            if (i > 0)
+                text += u"; ";
+            // An emptied slot only exists in the middle of a reordering; show it as nothing.
+            if (const hyphenrec* rec = occurrences->record(i))
+                appendLocation(text, *rec, state.Include.pagenumbers);
+        }
+    }
+    return text;
+}
+
+void ShowWordList(ProgramState& state, WindowPort& window) {
+    TMyStringList& list = state.WordList;
+    if (list.count() == 0) {
+        if (list.Showlist)
+            list.Showlist->setRowCount(0);
+        window.setEditText(u"");
+        window.ShowStatus("No hyphenated words");
+        window.UpdateButtons(true);
+        return;
+    }
+    window.ShowStatus(std::to_string(list.count()) + " words in list; " +
+                      std::to_string(state.HyphenationCount) + " hyphenations");
+    if (list.Showlist)
+        list.Showlist->setRowCount(list.count());
+    list.SetCurrentIndex(0);
+    ShowCurrentWord(state, window);
+}
+
+void ShowCurrentWord(ProgramState& state, WindowPort& window) {
+    TMyStringList& list = state.WordList;
+    if (list.count() == 0)
+        return;
+    const int current = list.CurrentIndex();
+    if (current < 0 || current >= list.count())
+        return;
+    const std::u16string& word = list.word(current);
+    std::u16string shown = word.substr(0, word.find(u' '));
+    std::replace(shown.begin(), shown.end(), u'!', u'-');
+    window.setEditText(shown);
+    window.UpdateButtons(true);
+}
+
+void NextItemClick(ProgramState& state, WindowPort& window) {
+    TMyStringList& list = state.WordList;
+    if (list.count() == 0)
+        return;
+    const int current = list.CurrentIndex();
+    list.SetCurrentIndex(current == -1 ? 0 : current + 1);
+    ShowCurrentWord(state, window);
+}
+
+void PrevItemClick(ProgramState& state, WindowPort& window) {
+    TMyStringList& list = state.WordList;
+    if (list.count() == 0)
+        return;
+    const int current = list.CurrentIndex();
+    list.SetCurrentIndex(current == -1 ? 0 : current - 1);
+    ShowCurrentWord(state, window);
+}
+
+void DeleteClick(ProgramState& state, WindowPort& window) {
+    TMyStringList& list = state.WordList;
+    const int k = list.CurrentIndex();
+    if (k < 0 || k >= list.count())
+        return;
+    state.DeletedWords.insert(state.DeletedWords.begin(), utf16ToUtf8(list.word(k)));
+    if (static_cast<int>(state.DeletedWords.size()) > kDeletedWordsMax)
+        state.DeletedWords.pop_back();
+
+    ListViewPort* view = list.Showlist;
+    if (view) {
+        view->beginUpdate();
+        view->removeRow(k);
+    }
+    list.remove(k);
+    if (list.count() > 0) {
+        list.SetCurrentIndex(k < list.count() ? k : list.count() - 1);
+        ShowCurrentWord(state, window);
+        window.ShowStatus(std::to_string(list.count()) + " words in list");
+    } else {
+        window.ShowStatus("List is empty");
+    }
+    if (view)
+        view->endUpdate();
+    window.UpdateButtons(true);
+}
+
+void MNUndeleteClick(ProgramState& state, WindowPort& window) {
+    if (state.DeletedWords.empty())
+        return;
+    TMyStringList& list = state.WordList;
+    std::u16string word = utf8ToUtf16(state.DeletedWords.front());
+
+    const int count = list.count();
+    int i = std::max(list.CurrentIndex(), 0);
+    bool append = false;
+    if (count > 0) {
+        i = std::min(i, count - 1);
+        if (word < list.word(i)) {
+            while (i > 0 && word < list.word(i - 1))
+                --i;
+        } else {
+            while (i < count - 1 && word > list.word(i))
+                ++i;
+            append = i == count - 1 && word > list.word(i);
+        }
+    }
+
+    ListViewPort* view = list.Showlist;
+    if (view)
+        view->beginUpdate();
+    if (append) {
+        i = list.add(std::move(word));
+    } else {
+        list.insert(i, std::move(word));
+    }
+    state.DeletedWords.erase(state.DeletedWords.begin());
+    if (view)
+        view->setRowCount(list.count());
+    list.SetCurrentIndex(i);
+    if (view)
+        view->endUpdate();
+    ShowCurrentWord(state, window);
+    window.ShowStatus(std::to_string(list.count()) + " words in lijst");
+}
+
+PopupEntries afbrpopPopup(const ProgramState& state) {
+    PopupEntries entries;
+    entries.Delete1 = state.WordList.count() > 0;
+    entries.MNUndelete = !state.DeletedWords.empty();
+    return entries;
+}
+
+ToolbarStates toolbarStates(ProgramState& state, bool enabled) {
+    ToolbarStates states;
+    if (!enabled)
+        return states;
+    TMyStringList& list = state.WordList;
+    const int n = list.count();
+    const int k = list.CurrentIndex();
+    states.DelAfbrBtn = n > 0 && k != -1;
+    states.NextItem = n > 0 && k < n - 1;
+    states.PrevItem = n > 0 && k > 0;
+    states.EindeSaveBtn = n > 0;
+    states.OptiesBtn = states.AfbrSpeed = states.EindeBtn = true;
+    return states;
+}
+
+bool excla1Click(ProgramState& state, int tag) {
+    static constexpr char16_t kTokens[] = {u'!', u'_', u'~', u'-'};
+    if (tag < 0 || tag > 3)
+        return false;
+    state.HyphenToken = kTokens[tag];
+    return true;
+}

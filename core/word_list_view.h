@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+class WindowPort;
+struct ProgramState;
+
+// What the word list shows and how the user walks, removes and restores words, over the
+// list's view (`WordList.Showlist`) and the window's ports. The window and the headless
+// check both go through these, so their behaviour is one.
+
+/// Most words the undo history keeps.
+inline constexpr int kDeletedWordsMax = 25;
+
+/// The text of a row: the word (with `HyphenToken` at the break marker "!") and, for each
+/// occurrence, its location: " page:pageline[f footnoteonpage:line]" when `pagenumbers` is
+/// on, else " story:[f footnote:]line", joined by "; ". A row past the end of the list
+/// (a view not yet told of a shorter list) gives an empty text.
+std::u16string VSGetText(const ProgramState& state, int row);
+
+/// Shows a freshly built list: the status counts, the rows, the first word current.
+/// An empty list clears the edit field and shows "No hyphenated words".
+void ShowWordList(ProgramState& state, WindowPort& window);
+/// Puts the current word (up to its first space, break shown as "-") into the edit field
+/// and updates the buttons. No current word: nothing.
+void ShowCurrentWord(ProgramState& state, WindowPort& window);
+
+void NextItemClick(ProgramState& state, WindowPort& window);
+void PrevItemClick(ProgramState& state, WindowPort& window);
+/// Removes the current word, keeping its text (not its occurrences) in the undo history.
+void DeleteClick(ProgramState& state, WindowPort& window);
+/// Brings back the most recently removed word at its place in code-unit order, without
+/// occurrences.
+void MNUndeleteClick(ProgramState& state, WindowPort& window);
+
+/// Which entries of the list's pop-up menu are visible.
+struct PopupEntries {
+    bool Delete1 = false;    ///< "Remove"
+    bool MNUndelete = false; ///< "Undo"
+};
+PopupEntries afbrpopPopup(const ProgramState& state);
+
+/// The toolbar's enabled states.
+struct ToolbarStates {
+    bool OptiesBtn = false;
+    bool DelAfbrBtn = false;
+    bool NextItem = false;
+    bool PrevItem = false;
+    bool AfbrSpeed = false;
+    bool EindeSaveBtn = false;
+    bool EindeBtn = false;
+};
+/// The states `UpdateButtons` sets: all off when not enabled, else by the list and its
+/// current word.
+ToolbarStates toolbarStates(ProgramState& state, bool enabled);
+
+/// `HyphenToken` for the tag of a "Display hyphen (list)" entry: 0 "!", 1 "_", 2 "~", 3 "-".
+/// Another tag leaves it as it is. Returns whether the tag was known.
+bool excla1Click(ProgramState& state, int tag);
