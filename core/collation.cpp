@@ -1,0 +1,185 @@
+#include "core/collation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <unordered_map>
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+
+#include "core/word_list.h"
+
+namespace {
+
+std::unique_ptr<icu::Collator> openCollator(const std::string& locale,
+                                            icu::Collator::ECollationStrength strength) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> collator(
+        icu::Collator::createInstance(icu::Locale(locale.c_str()), status));
+    if (U_FAILURE(status) || !collator)
+        throw std::runtime_error("No collation for locale \"" + locale + "\": " + u_errorName(status));
+    collator->setStrength(strength);
+    return collator;
+}
+
+const UChar* icuText(std::u16string_view text) {
+    return reinterpret_cast<const UChar*>(text.data());
+}
+
+// The first eight bytes of a key, big-endian, so that most comparisons need no memory access
+// beyond the array being sorted.
+struct KeyRef {
+    uint64_t prefix;
+    uint32_t offset;
+    uint32_t distinct;
+};
+
+uint64_t keyPrefix(const uint8_t* key) {
+    uint64_t prefix = 0;
+    for (int i = 0; i < 8; ++i) {
+        prefix = (prefix << 8) | key[i];
+        if (key[i] == 0) {
+            prefix <<= 8 * (7 - i);
+            break;
+        }
+    }
+    return prefix;
+}
+
+bool prefixHoldsEnd(uint64_t prefix) {
+    for (int i = 0; i < 8; ++i)
+        if (((prefix >> (8 * i)) & 0xFF) == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+WordCollator::WordCollator(const std::string& locale)
+    : m_locale(locale.empty() ? CollationLocaleFromEnvironment() : locale),
+      m_caseBlind(openCollator(m_locale, icu::Collator::SECONDARY)),
+      m_caseSensitive(openCollator(m_locale, icu::Collator::TERTIARY)) {}
+
+WordCollator::~WordCollator() = default;
+
+const WordCollator& WordCollator::forThread(const std::string& locale) {
+    thread_local std::unordered_map<std::string, std::unique_ptr<WordCollator>> collators;
+    const std::string name = locale.empty() ? CollationLocaleFromEnvironment() : locale;
+    auto& slot = collators[name];
+    if (!slot)
+        slot = std::make_unique<WordCollator>(name);
+    return *slot;
+}
+
+int WordCollator::compare(std::u16string_view a, std::u16string_view b) const {
+    UErrorCode status = U_ZERO_ERROR;
+    return m_caseBlind->compare(icuText(a), static_cast<int32_t>(a.size()), icuText(b),
+                                static_cast<int32_t>(b.size()), status);
+}
+
+bool WordCollator::equal(std::u16string_view a, std::u16string_view b) const {
+    if (a == b)
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    return m_caseSensitive->compare(icuText(a), static_cast<int32_t>(a.size()), icuText(b),
+                                    static_cast<int32_t>(b.size()), status) == UCOL_EQUAL;
+}
+
+void WordCollator::appendSortKey(std::u16string_view word, std::vector<uint8_t>& arena) const {
+    // A tertiary key compares primary and secondary weights first, so it orders as the
+    // case-blind collation does, and words that differ only in case end up side by side.
+    const size_t start = arena.size();
+    size_t room = word.size() * 4 + 16;
+    for (;;) {
+        arena.resize(start + room);
+        const int32_t length = m_caseSensitive->getSortKey(
+            icuText(word), static_cast<int32_t>(word.size()), arena.data() + start,
+            static_cast<int32_t>(room));
+        if (length > 0 && static_cast<size_t>(length) <= room) {
+            arena.resize(start + length);
+            return;
+        }
+        if (length <= 0) { // ICU could not make a key: an empty key sorts first
+            arena.resize(start + 1);
+            arena[start] = 0;
+            return;
+        }
+        room = static_cast<size_t>(length);
+    }
+}
+
+std::string CollationLocaleFromEnvironment() {
+    std::string name;
+    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) {
+            name = value;
+            break;
+        }
+    }
+    name = name.substr(0, name.find_first_of(".@"));
+    if (name == "C" || name == "POSIX")
+        return {};
+    return name;
+}
+
+std::u16string LowercaseWord(std::u16string_view word) {
+    std::u16string lower(word);
+    for (char16_t& unit : lower) {
+        const UChar32 mapped = u_tolower(unit);
+        if (mapped <= 0xFFFF)
+            unit = static_cast<char16_t>(mapped);
+    }
+    return lower;
+}
+
+void TMyStringList::sort(const WordCollator& collator) {
+    if (count() < 2)
+        return;
+    // A checked book repeats each word many times: one key per distinct word, then the
+    // entries are placed by the rank of their word.
+    const int n = count();
+    std::unordered_map<std::u16string_view, uint32_t> distinctOf;
+    distinctOf.reserve(static_cast<size_t>(n) / 4 + 16);
+    std::vector<uint32_t> entryDistinct(n);
+    std::vector<KeyRef> keys;
+    std::vector<uint8_t> arena;
+    for (int i = 0; i < n; ++i) {
+        const std::u16string_view w = word(i);
+        auto [it, added] = distinctOf.try_emplace(w, static_cast<uint32_t>(keys.size()));
+        if (added) {
+            const size_t offset = arena.size();
+            collator.appendSortKey(w, arena);
+            arena.resize(std::max(arena.size(), offset + 8), 0); // room to read the prefix
+            keys.push_back({0, static_cast<uint32_t>(offset), it->second});
+        }
+        entryDistinct[i] = it->second;
+    }
+    for (KeyRef& k : keys)
+        k.prefix = keyPrefix(arena.data() + k.offset);
+    const auto* base = reinterpret_cast<const char*>(arena.data());
+    std::sort(keys.begin(), keys.end(), [base](const KeyRef& a, const KeyRef& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (prefixHoldsEnd(a.prefix))
+            return false;
+        return std::strcmp(base + a.offset + 8, base + b.offset + 8) < 0;
+    });
+
+    std::vector<uint32_t> rank(keys.size());
+    for (uint32_t r = 0; r < keys.size(); ++r)
+        rank[keys[r].distinct] = r;
+    // Counting sort by rank: linear in the entries, entries of one word keep their order.
+    std::vector<int> start(keys.size() + 1, 0);
+    for (int i = 0; i < n; ++i)
+        ++start[rank[entryDistinct[i]] + 1];
+    for (size_t r = 1; r < start.size(); ++r)
+        start[r] += start[r - 1];
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i)
+        order[start[rank[entryDistinct[i]]]++] = i;
+    reorder(order);
+}

@@ -1,0 +1,261 @@
+#include "core/ordering.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/collation.h"
+#include "core/decimal.h"
+#include "core/list_error.h"
+#include "core/ports.h"
+#include "core/program_state.h"
+#include "core/text.h"
+#include "core/word_list.h"
+
+namespace {
+
+// Removing entries one by one from the middle is quadratic on a list of a million; the
+// marked entries are moved to the end first and removed from there.
+void removeMarked(TMyStringList& list, const std::vector<char>& drop) {
+    const int n = list.count();
+    std::vector<int> order;
+    order.reserve(n);
+    int dropped = 0;
+    for (int i = 0; i < n; ++i)
+        if (!drop[i])
+            order.push_back(i);
+    for (int i = 0; i < n; ++i)
+        if (drop[i]) {
+            order.push_back(i);
+            ++dropped;
+        }
+    if (dropped == 0)
+        return;
+    list.reorder(order);
+    for (int i = n - 1; i >= n - dropped; --i)
+        list.remove(i);
+}
+
+// A slot holding no record, or an occurrence list holding none, cannot be moved: the list is
+// broken, and the merge reports it instead of carrying the damage along.
+void checkMovable(const Treclist& occurrences) {
+    if (occurrences.count() == 0)
+        throw ListError(0);
+    for (int k = 0; k < occurrences.count(); ++k)
+        if (!occurrences.record(k))
+            throw ListError(k);
+}
+
+void mergeEqualNeighbours(TMyStringList& list, const WordCollator& collator) {
+    const int n = list.count();
+    std::vector<char> drop(n, 0);
+    for (int j = 1, head = 0; j < n; ++j) {
+        if (!collator.equal(list.word(j), list.word(head))) {
+            head = j;
+            continue;
+        }
+        drop[j] = 1;
+        if (Treclist* source = list.occurrences(j))
+            checkMovable(*source);
+    }
+    for (int j = 1, head = 0; j < n; ++j) {
+        if (!drop[j]) {
+            head = j;
+            continue;
+        }
+        Treclist* source = list.occurrences(j);
+        if (!source)
+            continue;
+        Treclist* target = list.occurrences(head);
+        if (!target) {
+            // The head has no occurrence list to receive them (an entry brought back by
+            // Undo): entry j takes the head's place and word instead.
+            list.putWord(j, std::u16string(list.word(head)));
+            drop[head] = 1;
+            drop[j] = 0;
+            head = j;
+            continue;
+        }
+        for (int k = 0; k < source->count(); ++k)
+            target->add(source->empty(k));
+    }
+    removeMarked(list, drop);
+}
+
+std::string padPage(const std::string& page) {
+    constexpr size_t kWidth = 6;
+    return page.size() >= kWidth ? page : std::string(kWidth - page.size(), '0') + page;
+}
+
+const hyphenrec* firstRecord(const TMyStringList& list, int index) {
+    const Treclist* occurrences = list.occurrences(index);
+    return occurrences && occurrences->count() > 0 ? occurrences->record(0) : nullptr;
+}
+
+struct PageKey {
+    std::string page;
+    int32_t line;
+};
+
+PageKey pageKey(const TMyStringList& list, int index) {
+    const hyphenrec* rec = firstRecord(list, index);
+    return rec ? PageKey{padPage(rec->page), rec->pageline} : PageKey{padPage({}), -1};
+}
+
+int comparePageKeys(const PageKey& a, const PageKey& b) {
+    const int byPage = a.page.compare(b.page);
+    if (byPage != 0)
+        return byPage < 0 ? -1 : 1;
+    return a.line < b.line ? -1 : (a.line > b.line ? 1 : 0);
+}
+
+// The part of an 8-bit entry before its first space; empty when it holds none.
+std::string_view firstPart(std::string_view entry) {
+    const size_t space = entry.find(' ');
+    return space == std::string_view::npos ? std::string_view{} : entry.substr(0, space);
+}
+
+} // namespace
+
+bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator& collator,
+                  MessagePort& messages) {
+    if (list.count() == 0)
+        return true;
+    hyphenationCount = list.count();
+    try {
+        std::vector<char> empty(list.count(), 0);
+        for (int i = 0; i < list.count(); ++i) {
+            const std::u16string& word = list.word(i);
+            if (word.empty())
+                empty[i] = 1;
+            else if (std::u16string lower = LowercaseWord(word); lower != word)
+                list.putWord(i, std::move(lower));
+        }
+        removeMarked(list, empty);
+        list.sort(collator);
+        mergeEqualNeighbours(list, collator);
+    } catch (const ListError&) {
+        messages.AddLine(kMergeErrorText);
+        messages.ShowError();
+        return false;
+    }
+    return true;
+}
+
+void SortAndMerge(ProgramState& state, MessagePort& messages) {
+    SortAndMerge(state.WordList, state.HyphenationCount,
+                 WordCollator::forThread(state.CollationLocale), messages);
+}
+
+void SplitOccurrences(TMyStringList& list) {
+    const int n = list.count();
+    std::vector<int> order;
+    order.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        Treclist* occurrences = list.occurrences(i);
+        if (!occurrences || occurrences->count() <= 1) {
+            order.push_back(i);
+            continue;
+        }
+        // New entries are appended (cheap) and put in place by one reorder at the end.
+        const int k = occurrences->count();
+        std::vector<std::unique_ptr<hyphenrec>> records;
+        records.reserve(k);
+        for (int r = 0; r < k; ++r)
+            records.push_back(occurrences->empty(r));
+        for (int r = k - 1; r >= 0; --r)
+            occurrences->remove(r);
+        occurrences->add(std::move(records.back()));
+        const std::u16string word = list.word(i);
+        for (int r = 0; r < k - 1; ++r) {
+            auto single = std::make_unique<Treclist>();
+            single->add(std::move(records[r]));
+            order.push_back(list.add(word, std::move(single)));
+        }
+        order.push_back(i);
+    }
+    list.reorder(order);
+}
+
+int ComparePageLine(const TMyStringList& list, int a, int b) {
+    return comparePageKeys(pageKey(list, a), pageKey(list, b));
+}
+
+void SortByPageLine(TMyStringList& list) {
+    const int n = list.count();
+    if (n < 2)
+        return;
+    std::vector<PageKey> keys;
+    keys.reserve(n);
+    for (int i = 0; i < n; ++i)
+        keys.push_back(pageKey(list, i));
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return comparePageKeys(keys[a], keys[b]) < 0; });
+    list.reorder(order);
+}
+
+void Opencijfer(ProgramState& state, WindowPort& window) {
+    TMyStringList& list = state.WordList;
+    if (list.count() == 0)
+        return;
+    int32_t number = 0;
+    if (!parseDecimal(firstPart(utf16ToUtf8(list.word(0))), number))
+        return;
+
+    try {
+        if (number > 0) {
+            for (int i = 0; i < list.count(); ++i) {
+                const std::string entry = utf16ToUtf8(list.word(i));
+                const size_t space = entry.find(' ');
+                if (space != std::string::npos)
+                    list.putWord(i, utf8ToUtf16(entry.substr(space + 1) + ' ' + entry.substr(0, space)));
+            }
+        }
+        list.sort(WordCollator::forThread(state.CollationLocale));
+
+        std::vector<std::string> entries;
+        entries.reserve(list.count());
+        for (int i = 0; i < list.count(); ++i) {
+            std::string entry = utf16ToUtf8(list.word(i));
+            const size_t space = entry.find(' ');
+            if (space != std::string::npos) {
+                const size_t digits = entry.find_first_not_of('0', space + 1);
+                entry.erase(space + 1, (digits == std::string::npos ? entry.size() : digits) - space - 1);
+            }
+            entries.push_back(std::move(entry));
+        }
+
+        std::vector<char> drop(entries.size(), 0);
+        for (size_t i = 1, head = 0; i < entries.size(); ++i) {
+            const std::string_view part = firstPart(entries[i]);
+            if (part != firstPart(entries[head])) {
+                head = i;
+                continue;
+            }
+            const std::string_view rest = std::string_view(entries[i]).substr(part.size());
+            if (!rest.empty())
+                entries[head].append(",").append(rest);
+            drop[i] = 1;
+        }
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (!drop[i])
+                list.putWord(static_cast<int>(i), utf8ToUtf16(entries[i]));
+        removeMarked(list, drop);
+    } catch (const ListError&) {
+        // The rewrite stops where it failed; the markers and the display still follow.
+    }
+
+    for (int i = 0; i < list.count(); ++i) {
+        std::u16string word = list.word(i);
+        std::replace(word.begin(), word.end(), u'-', u'!');
+        list.putWord(i, std::move(word));
+    }
+    if (list.Showlist)
+        list.Showlist->setRowCount(list.count());
+    window.ShowCurrentWord();
+    window.UpdateButtons(true);
+    window.ShowStatus(std::to_string(list.count()) + " woorden");
+}
