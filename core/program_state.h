@@ -32,4 +32,7 @@ struct ProgramState {
     bool ScanBusy = false;
     bool StopRequested = false;
     IncludeOptions Include;
+    /// The files of the last check of InDesign files, in check order; empty after any other
+    /// check or load. The jump to an occurrence of such a list opens its documents from here.
+    std::vector<std::string> LastFileCheck;
 };
