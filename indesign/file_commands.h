@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct CheckEnvironment;
+
+// The file commands of the main window below the window: what happens with the files chosen
+// in the open dialog or dropped on the window. The window only gathers the paths.
+
+/// Name of the file into which several list files are joined before they are read.
+inline constexpr const char* kJoinedListName = "{caftmp}.txt";
+
+/// The open command ("Load file to check") with the files chosen in the dialog, in the
+/// dialog's order. The first file decides: an InDesign document sends every chosen file to
+/// the check; a work file or numbered list, or a single file, is read alone; several word
+/// lists are joined into "{caftmp}.txt" beside the first and read as one. An unusable first
+/// file is reported; a first file that no longer exists changes nothing.
+void AfbrSpeedOpen(CheckEnvironment& env, const std::vector<std::string>& chosen);
+
+/// The drop command with the dropped files' paths in drop order. Returns false when nothing
+/// was dropped (the message passes on unhandled).
+bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped);
+
+/// Reads state.CurrentFile into the word list, merged when `merge` is set. A final Ctrl+Z byte
+/// is cut off the file first. Every failure is shown in the question box; a file that cannot
+/// be opened or read leaves the list as it was. Returns true when the file was read whole.
+bool LoadListFile(CheckEnvironment& env, bool merge);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+/// The text inside a single-quoted JavaScript string literal that reads as `text`: backslash
+/// and quote get a backslash, and every character that could end the literal or change what
+/// follows (control characters, U+2028, U+2029) is written as \uXXXX.
+std::u16string EscapeScriptString(std::u16string_view text);
+
+/// The script that returns all line texts of story `storyIndex` (0-based) of the open document
+/// named `fileName`: app.documents.item('<name>').stories[<n>].lines.everyItem().contents
+std::u16string StoryLinesScript(std::u16string_view fileName, int storyIndex);
+
+/// The part of a path after its last '/'.
+std::u16string FileNameOfPath(std::u16string_view path);
