@@ -1,7 +1,6 @@
 #include "core/collation.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <unordered_map>
@@ -10,6 +9,7 @@
 #include <unicode/locid.h>
 #include <unicode/uchar.h>
 
+#include "core/user_locale.h"
 #include "core/word_list.h"
 
 namespace {
@@ -112,14 +112,7 @@ void WordCollator::appendSortKey(std::u16string_view word, std::vector<uint8_t>&
 }
 
 std::string CollationLocaleFromEnvironment() {
-    std::string name;
-    for (const char* variable : {"LC_ALL", "LC_COLLATE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) {
-            name = value;
-            break;
-        }
-    }
+    std::string name = collateLocaleFromEnvironment();
     name = name.substr(0, name.find_first_of(".@"));
     if (name == "C" || name == "POSIX")
         return {};

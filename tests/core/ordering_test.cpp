@@ -1,0 +1,333 @@
+#include "core/ordering.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/collation.h"
+#include "core/ports.h"
+#include "core/program_state.h"
+#include "core/text.h"
+
+namespace {
+
+class RecordingMessages final : public MessagePort {
+public:
+    std::vector<std::string> calls;
+
+    void AddLine(const std::string& line) override { calls.push_back("AddLine " + line); }
+    void setAtCursor(bool atCursor) override { calls.push_back(atCursor ? "AtCursor" : "Centred"); }
+    int ShowError() override {
+        calls.push_back("ShowError");
+        return 0;
+    }
+    int ShowInfo() override {
+        calls.push_back("ShowInfo");
+        return 0;
+    }
+    int Ask() override {
+        calls.push_back("Ask");
+        return 0;
+    }
+};
+
+class RecordingWindow final : public WindowPort {
+public:
+    std::vector<std::string> calls;
+
+    void ShowStatus(const std::string& text) override { calls.push_back("ShowStatus " + text); }
+    void UpdateButtons(bool enabled) override {
+        calls.push_back(enabled ? "UpdateButtons true" : "UpdateButtons false");
+    }
+    void ShowCurrentWord() override { calls.push_back("ShowCurrentWord"); }
+    void setEditText(const std::u16string&) override {}
+    void processMessages() override {}
+};
+
+class CountingView final : public ListViewPort {
+public:
+    int rows = -1;
+
+    int rowCount() const override { return rows; }
+    void setRowCount(int r) override { rows = r; }
+    void removeRow(int) override {}
+    int focusedRow() const override { return -1; }
+    void setFocusedRow(int) override {}
+    int selectedCount() const override { return 0; }
+    int firstSelectedRow() const override { return -1; }
+    void selectOnly(int) override {}
+    void scrollIntoView(int) override {}
+    void beginUpdate() override {}
+    void endUpdate() override {}
+};
+
+std::unique_ptr<Treclist> occurrence(int story, std::string page = {}, int pageline = -1) {
+    auto list = std::make_unique<Treclist>();
+    auto rec = std::make_unique<hyphenrec>();
+    rec->story = story;
+    rec->page = std::move(page);
+    rec->pageline = pageline;
+    list->add(std::move(rec));
+    return list;
+}
+
+// One entry per word, each with one occurrence whose story is the entry's position.
+void fill(TMyStringList& list, const std::vector<std::u16string>& words) {
+    for (size_t i = 0; i < words.size(); ++i)
+        list.add(words[i], occurrence(static_cast<int>(i)));
+}
+
+std::vector<std::u16string> wordsOf(const TMyStringList& list) {
+    std::vector<std::u16string> words;
+    for (int i = 0; i < list.count(); ++i)
+        words.push_back(list.word(i));
+    return words;
+}
+
+std::vector<int> storiesOf(const TMyStringList& list, int index) {
+    std::vector<int> stories;
+    const Treclist* occurrences = list.occurrences(index);
+    for (int k = 0; occurrences && k < occurrences->count(); ++k)
+        stories.push_back(occurrences->record(k)->story);
+    return stories;
+}
+
+TEST(SortAndMerge, MergesEqualWordsIgnoringCaseAndDropsEmptyWords) {
+    ProgramState state;
+    state.CollationLocale = "en_US";
+    fill(state.WordList, {u"Hyp!hen", u"hyp!hen", u"re!cord", u"", u"hyp!hen"});
+    RecordingMessages messages;
+
+    SortAndMerge(state, messages);
+
+    EXPECT_EQ(state.HyphenationCount, 5);
+    EXPECT_EQ(wordsOf(state.WordList), (std::vector<std::u16string>{u"hyp!hen", u"re!cord"}));
+    std::vector<int> merged = storiesOf(state.WordList, 0);
+    std::sort(merged.begin(), merged.end());
+    EXPECT_EQ(merged, (std::vector<int>{0, 1, 4}));
+    EXPECT_EQ(storiesOf(state.WordList, 1), std::vector<int>{2});
+    EXPECT_TRUE(messages.calls.empty());
+}
+
+TEST(SortAndMerge, EmptyListKeepsTheCount) {
+    ProgramState state;
+    state.HyphenationCount = 42;
+    RecordingMessages messages;
+    SortAndMerge(state, messages);
+    EXPECT_EQ(state.HyphenationCount, 42);
+}
+
+TEST(SortAndMerge, OrdersByTheLocaleCollation) {
+    struct Case {
+        const char* locale;
+        std::vector<std::u16string> words;
+        std::vector<std::u16string> sorted;
+    } cases[] = {
+        {"en_US", {u"zee!land", u"Äp!fel", u"ap!fel", u"b!ak"}, {u"ap!fel", u"äp!fel", u"b!ak", u"zee!land"}},
+        {"sv", {u"zee!land", u"Äp!fel", u"ap!fel", u"b!ak"}, {u"ap!fel", u"b!ak", u"zee!land", u"äp!fel"}},
+        // Accents count (secondary), "!" and "-" are different words.
+        {"nl", {u"cré!me", u"cre!me", u"cre-me"}, {u"cre-me", u"cre!me", u"cré!me"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        TMyStringList list;
+        fill(list, c.words);
+        int hyphenations = 0;
+        RecordingMessages messages;
+        ASSERT_TRUE(SortAndMerge(list, hyphenations, WordCollator(c.locale), messages));
+        EXPECT_EQ(wordsOf(list), c.sorted);
+    }
+}
+
+TEST(SortAndMerge, WordsEqualWithoutCaseButDifferentInTheirLettersStayApart) {
+    // "straße" and "strasse" differ only at the tertiary level; the sort must bring each
+    // word's entries together so that the merge finds them.
+    TMyStringList list;
+    fill(list, {u"stra!ße", u"stras!se", u"stra!ße", u"stras!se", u"Stra!ße"});
+    int hyphenations = 0;
+    RecordingMessages messages;
+    SortAndMerge(list, hyphenations, WordCollator("de"), messages);
+    ASSERT_EQ(list.count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        std::vector<int> stories = storiesOf(list, i);
+        std::sort(stories.begin(), stories.end());
+        EXPECT_EQ(stories, list.word(i) == u"stra!ße" ? std::vector<int>({0, 2, 4})
+                                                      : std::vector<int>({1, 3}));
+    }
+}
+
+TEST(SortAndMerge, EntriesWithoutOccurrencesPassThrough) {
+    TMyStringList list;
+    list.add(u"hyp!hen");
+    list.add(u"Hyp!hen", occurrence(7));
+    list.add(u"re!cord");
+    list.add(u"re!cord");
+    int hyphenations = 0;
+    RecordingMessages messages;
+    ASSERT_TRUE(SortAndMerge(list, hyphenations, WordCollator("en_US"), messages));
+    EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"hyp!hen", u"re!cord"}));
+    EXPECT_EQ(storiesOf(list, 0), std::vector<int>{7});
+    EXPECT_EQ(list.occurrences(1), nullptr);
+}
+
+TEST(SortAndMerge, ReportsABrokenOccurrenceListAndLeavesTheListUnmerged) {
+    TMyStringList list;
+    list.add(u"hyp!hen", occurrence(1));
+    list.add(u"hyp!hen", std::make_unique<Treclist>()); // holds no record to move
+    int hyphenations = 0;
+    RecordingMessages messages;
+
+    EXPECT_FALSE(SortAndMerge(list, hyphenations, WordCollator("en_US"), messages));
+
+    EXPECT_EQ(messages.calls,
+              (std::vector<std::string>{"AddLine Onverwachte fout (interne foutcode 7)", "ShowError"}));
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(hyphenations, 2);
+}
+
+TEST(Collation, LocaleFromTheEnvironmentInPosixOrder) {
+    struct Case {
+        const char* lcAll;
+        const char* lcCollate;
+        const char* lang;
+        const char* expected;
+    } cases[] = {
+        {"sv_SE.UTF-8", "de_DE.UTF-8", "nl_NL.UTF-8", "sv_SE"},
+        {"", "de_DE.UTF-8@euro", "nl_NL.UTF-8", "de_DE"},
+        {"", "", "nl_NL.UTF-8", "nl_NL"},
+        {"", "", "C.UTF-8", ""},
+        {"POSIX", "", "nl_NL", ""},
+        {"", "", "", ""},
+    };
+    const std::string saved[] = {getenv("LC_ALL") ? getenv("LC_ALL") : "",
+                                 getenv("LC_COLLATE") ? getenv("LC_COLLATE") : "",
+                                 getenv("LANG") ? getenv("LANG") : ""};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lcAll) + "|" + c.lcCollate + "|" + c.lang);
+        setenv("LC_ALL", c.lcAll, 1);
+        setenv("LC_COLLATE", c.lcCollate, 1);
+        setenv("LANG", c.lang, 1);
+        EXPECT_EQ(CollationLocaleFromEnvironment(), c.expected);
+    }
+    setenv("LC_ALL", saved[0].c_str(), 1);
+    setenv("LC_COLLATE", saved[1].c_str(), 1);
+    setenv("LANG", saved[2].c_str(), 1);
+}
+
+TEST(Collation, LowercasesEachUnit) {
+    EXPECT_EQ(LowercaseWord(u"ÄPFEL!Straße-ΣΟΦΊΑ"), u"äpfel!straße-σοφία");
+    // A surrogate pair is left as it is, unit by unit.
+    EXPECT_EQ(LowercaseWord(u"\U00010400A"), u"\U00010400a");
+}
+
+TEST(SplitOccurrences, GivesOneEntryPerOccurrenceInListOrder) {
+    TMyStringList list;
+    list.add(u"a!a", occurrence(1));
+    auto three = occurrence(2);
+    three->add(std::make_unique<hyphenrec>(hyphenrec{.story = 3, .page = {}}));
+    three->add(std::make_unique<hyphenrec>(hyphenrec{.story = 4, .page = {}}));
+    list.add(u"b!b", std::move(three));
+    auto two = occurrence(5);
+    two->add(std::make_unique<hyphenrec>(hyphenrec{.story = 6, .page = {}}));
+    list.add(u"c!c", std::move(two));
+    list.add(u"d!d"); // none: stays one entry
+
+    SplitOccurrences(list);
+
+    EXPECT_EQ(wordsOf(list),
+              (std::vector<std::u16string>{u"a!a", u"b!b", u"b!b", u"b!b", u"c!c", u"c!c", u"d!d"}));
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(storiesOf(list, i), std::vector<int>{i + 1});
+    }
+    EXPECT_EQ(list.occurrences(6), nullptr);
+}
+
+TEST(ComparePageLine, FillsPageNamesToSixAndComparesBytes) {
+    struct Case {
+        const char* pageA;
+        int lineA;
+        const char* pageB;
+        int lineB;
+        int expected;
+    } cases[] = {
+        {"9", 40, "10", 1, -1},  {"10", 1, "100", 1, -1},  {"12", 3, "12", 10, -1},
+        {"iv", 1, "99", 50, 1},  {"iv", 1, "100", 1, -1},  {"7", 5, "7", 5, 0},
+        {"1234567", 1, "999999", 1, -1}, {"000007", 1, "7", 2, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.pageA) + " vs " + c.pageB);
+        TMyStringList list;
+        list.add(u"a", occurrence(1, c.pageA, c.lineA));
+        list.add(u"b", occurrence(2, c.pageB, c.lineB));
+        EXPECT_EQ(ComparePageLine(list, 0, 1), c.expected);
+        EXPECT_EQ(ComparePageLine(list, 1, 0), -c.expected);
+    }
+}
+
+TEST(ComparePageLine, SortPutsPagesInReadingOrder) {
+    TMyStringList list;
+    const std::pair<const char*, int> pages[] = {{"100", 1}, {"iv", 2}, {"12", 10}, {"10", 4}, {"9", 8}, {"12", 3}};
+    for (const auto& [page, line] : pages)
+        list.add(utf8ToUtf16(std::string(page) + ":" + std::to_string(line)), occurrence(0, page, line));
+    list.add(u"undo"); // no occurrence: page "" comes first
+
+    SortByPageLine(list);
+
+    EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"undo", u"9:8", u"10:4", u"12:3", u"12:10",
+                                                         u"iv:2", u"100:1"}));
+}
+
+struct OpencijferRun {
+    std::vector<std::u16string> words;
+    std::vector<std::string> windowCalls;
+    int rows = -1;
+};
+
+OpencijferRun runOpencijfer(const std::vector<std::u16string>& entries) {
+    CountingView view;
+    ProgramState state(&view);
+    state.CollationLocale = "en_US";
+    for (const auto& entry : entries)
+        state.WordList.add(entry, occurrence(1));
+    RecordingWindow window;
+    Opencijfer(state, window);
+    return {wordsOf(state.WordList), window.calls, view.rows};
+}
+
+TEST(Opencijfer, TurnsNumberedWordsIntoWordsWithTheirNumbers) {
+    const OpencijferRun run = runOpencijfer({u"12 hyp-hen", u"3 re-cord", u"007 hyp-hen"});
+    EXPECT_EQ(run.words, (std::vector<std::u16string>{u"hyp!hen 7, 12", u"re!cord 3"}));
+    EXPECT_EQ(run.rows, 2);
+    EXPECT_EQ(run.windowCalls,
+              (std::vector<std::string>{"ShowCurrentWord", "UpdateButtons true", "ShowStatus 2 woorden"}));
+}
+
+TEST(Opencijfer, ListsThatAreNotNumberedWordsFirst) {
+    struct Case {
+        const char* what;
+        std::vector<std::u16string> entries;
+        std::vector<std::u16string> expected;
+    } cases[] = {
+        {"zero first keeps numbers in front but strips zeros", {u"0 hyp-hen", u"12 0040"}, {u"0 hyp!hen", u"12 40"}},
+        {"entries without a space join", {u"0 ab-c", u"de-f", u"gh-i"}, {u"0 ab!c", u"de!f,gh!i"}},
+        {"equal words of several numbers", {u"5 a-b", u"10 a-b", u"010 a-b"}, {u"a!b 10, 10, 5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(runOpencijfer(c.entries).words, c.expected);
+    }
+}
+
+TEST(Opencijfer, FirstEntryWithoutANumberChangesNothing) {
+    for (const std::u16string first : {u"hyp-hen", u"x12 hyp-hen", u"99999999999 hyp-hen", u" hyp-hen"}) {
+        SCOPED_TRACE(utf16ToUtf8(first));
+        const OpencijferRun run = runOpencijfer({first, u"3 re-cord"});
+        EXPECT_EQ(run.words, (std::vector<std::u16string>{first, u"3 re-cord"}));
+        EXPECT_TRUE(run.windowCalls.empty());
+        EXPECT_EQ(run.rows, -1);
+    }
+}
+
+} // namespace
