@@ -47,7 +47,9 @@ private:
     int m_fd;
 };
 
-int openForReading(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
+int openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
 
 int createForWriting(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -93,6 +95,20 @@ void pauseOneMs() {
     nanosleep(&pause, nullptr);
 }
 
+/// Length of the UTF-8 sequence a byte starts, 0 for a byte that cannot start one.
+size_t sequenceLength(unsigned char lead) {
+    if (lead < 0x80) {
+        return 1;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        return 2;
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        return 3;
+    }
+    return (lead & 0xF8) == 0xF0 ? 4 : 0;
+}
+
 /// Code point by code point lower case, so that paths differing only in case compare equal.
 /// Bytes that are not valid UTF-8 stand for themselves.
 std::u32string foldCase(std::string_view text) {
@@ -101,8 +117,8 @@ std::u32string foldCase(std::string_view text) {
     size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-        char32_t code = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        size_t length = sequenceLength(lead);
+        char32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
         if (length == 0 || i + length > text.size()) {
             length = 1;
             code = 0xDC00 + lead;
@@ -383,7 +399,9 @@ std::string DriveRoot(const std::string& path) {
     return root;
 }
 
-bool DriveAccessible(const std::string& root) { return FreeDiskSpace(root) != -1; }
+bool DriveAccessible(const std::string& root) {
+    return FreeDiskSpace(root) != -1;
+}
 
 int64_t FreeDiskSpace(const std::string& root) {
     struct statvfs info {};
@@ -393,11 +411,17 @@ int64_t FreeDiskSpace(const std::string& root) {
     return static_cast<int64_t>(info.f_bfree) * static_cast<int64_t>(info.f_frsize);
 }
 
-bool IsFloppyDrive(char /*letter*/) { return false; }
+bool IsFloppyDrive(char /*letter*/) {
+    return false;
+}
 
-bool IsReadOnlyCD(const std::string& /*root*/) { return false; }
+bool IsReadOnlyCD(const std::string& /*root*/) {
+    return false;
+}
 
-bool IsWritableCD(const std::string& /*root*/) { return false; }
+bool IsWritableCD(const std::string& /*root*/) {
+    return false;
+}
 
 uint32_t FileSizeOf(const std::string& path) {
     std::error_code error;
@@ -411,7 +435,9 @@ uint32_t FileSizeOf(const std::string& path) {
 
 void WaitSeconds(double seconds, const ProcessMessages& processMessages) {
     const double wanted = std::round(seconds * 1000.0);
-    const int64_t limit = !(wanted >= 0) ? -1 : wanted > 4.0e9 ? int64_t{4000000000} : static_cast<int64_t>(wanted);
+    const int64_t limit = !(wanted >= 0)   ? -1
+                          : wanted > 4.0e9 ? int64_t{4000000000}
+                                           : static_cast<int64_t>(wanted);
     const uint32_t start = TickCount();
     const timespec step{0, 20000000};
     do {

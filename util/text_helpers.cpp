@@ -59,7 +59,9 @@ std::string placeText(char digit, const PlaceLetters& letters) {
     return letters.five + std::string(static_cast<size_t>(value - 5), letters.one);
 }
 
-bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 } // namespace
 
@@ -96,7 +98,9 @@ std::string RomanToNumber(const std::string& roman) {
     }
     long long value = 0;
     std::ptrdiff_t position = static_cast<std::ptrdiff_t>(text.size()) - 1;
-    const auto at = [&](char letter) { return position >= 0 && text[static_cast<size_t>(position)] == letter; };
+    const auto at = [&](char letter) {
+        return position >= 0 && text[static_cast<size_t>(position)] == letter;
+    };
     const auto take = [&](char letter, int amount) {
         while (at(letter)) {
             value += amount;

@@ -81,7 +81,8 @@ private:
 /// Reads fields of the file's byte order from a header held in memory.
 class FieldReader {
 public:
-    FieldReader(const std::vector<unsigned char>& bytes, bool bigEndian) : m_bytes(bytes), m_bigEndian(bigEndian) {}
+    FieldReader(const std::vector<unsigned char>& bytes, bool bigEndian)
+        : m_bytes(bytes), m_bigEndian(bigEndian) {}
 
     uint64_t get(size_t offset, size_t width) const {
         uint64_t value = 0;
@@ -112,14 +113,15 @@ struct ElfLayout {
     size_t sectionTableOffset; // e_shoff
     size_t sectionEntrySize;   // e_shentsize; e_shnum and e_shstrndx follow
     size_t minSectionEntry;
-    size_t sectionOffset;      // sh_offset; sh_size follows
-    size_t sectionLink;        // sh_link
+    size_t sectionOffset; // sh_offset; sh_size follows
+    size_t sectionLink;   // sh_link
 };
 
 constexpr ElfLayout kElf32{52, 4, 0x20, 0x2E, 40, 0x10, 0x18};
 constexpr ElfLayout kElf64{64, 8, 0x28, 0x3A, 64, 0x18, 0x28};
 
-std::optional<std::vector<unsigned char>> readBytes(const ByteSource& source, uint64_t offset, uint64_t length) {
+std::optional<std::vector<unsigned char>> readBytes(const ByteSource& source, uint64_t offset,
+                                                    uint64_t length) {
     if (length > source.size()) {
         return std::nullopt;
     }
@@ -133,8 +135,8 @@ std::optional<std::vector<unsigned char>> readBytes(const ByteSource& source, ui
 /// The contents of the version section, or nothing when the file has none.
 std::optional<std::vector<unsigned char>> findVersionSection(const ByteSource& source) {
     std::vector<unsigned char> ident(16);
-    if (!source.read(0, ident.size(), ident.data()) || ident[0] != 0x7F || ident[1] != 'E' || ident[2] != 'L' ||
-        ident[3] != 'F') {
+    if (!source.read(0, ident.size(), ident.data()) || ident[0] != 0x7F || ident[1] != 'E' ||
+        ident[2] != 'L' || ident[3] != 'F') {
         return std::nullopt;
     }
     if ((ident[4] != 1 && ident[4] != 2) || (ident[5] != 1 && ident[5] != 2)) {

@@ -11,9 +11,9 @@ TEST(ElapsedTimeTextTest, FormatsHoursMinutesAndSeconds) {
         int32_t milliseconds;
         const char* text;
     } cases[] = {
-        {0, "0:00:00"},           {999, "0:00:00"},          {5000, "0:00:05"},
-        {65000, "0:01:05"},       {3599999, "0:59:59"},      {3600000, " 1:00:00"},
-        {3723000, " 1:02:03"},    {45296000, "12:34:56"},    {360000000, "100:00:00"},
+        {0, "0:00:00"},        {999, "0:00:00"},       {5000, "0:00:05"},
+        {65000, "0:01:05"},    {3599999, "0:59:59"},   {3600000, " 1:00:00"},
+        {3723000, " 1:02:03"}, {45296000, "12:34:56"}, {360000000, "100:00:00"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.milliseconds);
@@ -31,13 +31,13 @@ TEST(NumberToRomanTest, WritesEachPlaceWithItsLetters) {
         {"3888", "mmmdccclxxxviii"},
         {"4000", "mq"},
         {"9000", "mw"},
-        {"1a", "x"},         // other characters give nothing but keep their place
+        {"1a", "x"}, // other characters give nothing but keep their place
         {"-5", "v"},
-        {"1\xC3\xA9", "x"},  // one place for a two-byte character
+        {"1\xC3\xA9", "x"}, // one place for a two-byte character
         {"0", ""},
         {"", ""},
-        {"123456", ""},      // too long
-        {"10000", "w"},      // the fifth place: its digit as that many "w"
+        {"123456", ""}, // too long
+        {"10000", "w"}, // the fifth place: its digit as that many "w"
         {"12345", "wmmcccxlv"},
         {"99999", "wwwwwwwwwmwcmxcix"},
     };
@@ -52,6 +52,7 @@ TEST(RomanToNumberTest, ReadsFromTheRightInFixedOrder) {
         const char* roman;
         const char* number;
     } cases[] = {
+        // clang-format off
         {"xiv", "14"},
         {"CMXLIX", "949"},
         {"iiii", "4"},
@@ -59,11 +60,12 @@ TEST(RomanToNumberTest, ReadsFromTheRightInFixedOrder) {
         {"xix", "19"},
         {"MMXXVI", "2026"},
         {"abc", "100"},  // a and b are left over
-        {"ic", "100"},   // an i may not stand before c: left over
+        {"ic", "100"},   // i may not stand before c: left over
         {"hello", "0"},
         {"xyz", "0"},
         {"iiiiiiiiiiix", "-1"},
         {"", ""},
+        // clang-format on
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.roman);

@@ -65,7 +65,9 @@ struct ElfImage {
         ElfImage image{is64, bigEndian, {}, 0};
         const size_t headerSize = is64 ? 64 : 52;
         image.bytes.assign(headerSize, '\0');
-        image.bytes.replace(0, 4, "\x7f" "ELF");
+        image.bytes.replace(0, 4,
+                            "\x7f"
+                            "ELF");
         image.bytes[4] = is64 ? 2 : 1;
         image.bytes[5] = bigEndian ? 2 : 1;
         image.bytes[6] = 1;
@@ -116,12 +118,14 @@ TEST(VersionInfoTest, ReadsEveryElfClassAndByteOrder) {
 }
 
 TEST(VersionInfoTest, TakesTheStringTableOfTheFirstTranslation) {
-    const std::string block = blockEntry("StringFileInfo\\040904B0\\FileVersion", "english") +
-                              blockEntry(kTranslationKey, std::string("\x13\x04\xE4\x04\x09\x04\xB0\x04", 8)) +
-                              blockEntry("StringFileInfo\\041304E4\\FileVersion", "dutch");
+    const std::string block =
+        blockEntry("StringFileInfo\\040904B0\\FileVersion", "english") +
+        blockEntry(kTranslationKey, std::string("\x13\x04\xE4\x04\x09\x04\xB0\x04", 8)) +
+        blockEntry("StringFileInfo\\041304E4\\FileVersion", "dutch");
     EXPECT_EQ(VersionInfoValueOfImage(ElfImage::make(true, false, block).bytes, "FileVersion"), "dutch");
     const std::string withoutTranslation = blockEntry("StringFileInfo\\040904B0\\FileVersion", "english");
-    EXPECT_EQ(VersionInfoValueOfImage(ElfImage::make(true, false, withoutTranslation).bytes, "FileVersion"), "");
+    EXPECT_EQ(VersionInfoValueOfImage(ElfImage::make(true, false, withoutTranslation).bytes, "FileVersion"),
+              "");
 }
 
 TEST(VersionInfoTest, MalformedFilesGiveAnEmptyText) {
@@ -130,19 +134,26 @@ TEST(VersionInfoTest, MalformedFilesGiveAnEmptyText) {
         const char* what;
         Damage damage;
     } cases[] = {
-        {"another section name", [](ElfImage& image) { image.bytes[image.bytes.find(".cesurix_version") + 1] = 'C'; }},
+        {"another section name",
+         [](ElfImage& image) { image.bytes[image.bytes.find(".cesurix_version") + 1] = 'C'; }},
         {"not ELF", [](ElfImage& image) { image.bytes[1] = 'X'; }},
         {"unknown class", [](ElfImage& image) { image.bytes[4] = 3; }},
-        {"section table beyond the end", [](ElfImage& image) { image.put(image.shoffField(), image.width(), ~0ull - 8); }},
+        {"section table beyond the end",
+         [](ElfImage& image) { image.put(image.shoffField(), image.width(), ~0ull - 8); }},
         {"too many sections", [](ElfImage& image) { image.put(image.shnumField(), 2, 0xFFF0); }},
         {"short section entries", [](ElfImage& image) { image.put(image.shnumField() - 2, 2, 8); }},
         {"name table index outside", [](ElfImage& image) { image.put(image.shstrndxField(), 2, 7); }},
         {"name outside the table", [](ElfImage& image) { image.put(image.nameField(2), 4, 0xFFFFFFF0); }},
-        {"name without terminator", [](ElfImage& image) { image.put(image.sizeField(1), image.width(), 27); }},
-        {"section beyond the end", [](ElfImage& image) { image.put(image.sizeField(2), image.width(), ~0ull / 2); }},
-        {"section offset beyond the end", [](ElfImage& image) { image.put(image.offsetField(2), image.width(), ~0ull); }},
-        {"entry longer than the block", [](ElfImage& image) { image.bytes[image.bytes.find("Var") - 4] = '\x7F'; }},
-        {"truncated in the section table", [](ElfImage& image) { image.bytes.resize(image.bytes.size() - 1); }},
+        {"name without terminator",
+         [](ElfImage& image) { image.put(image.sizeField(1), image.width(), 27); }},
+        {"section beyond the end",
+         [](ElfImage& image) { image.put(image.sizeField(2), image.width(), ~0ull / 2); }},
+        {"section offset beyond the end",
+         [](ElfImage& image) { image.put(image.offsetField(2), image.width(), ~0ull); }},
+        {"entry longer than the block",
+         [](ElfImage& image) { image.bytes[image.bytes.find("Var") - 4] = '\x7F'; }},
+        {"truncated in the section table",
+         [](ElfImage& image) { image.bytes.resize(image.bytes.size() - 1); }},
         {"truncated in the header", [](ElfImage& image) { image.bytes.resize(30); }},
     };
     for (const bool is64 : {false, true}) {
