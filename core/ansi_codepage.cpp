@@ -1,0 +1,222 @@
+#include "core/ansi_codepage.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include <unicode/ucnv.h>
+#include <unicode/utf16.h>
+
+namespace {
+
+constexpr int kSupportedCodePages[] = {874, 932, 936, 949, 950, 1250, 1251, 1252,
+                                       1253, 1254, 1255, 1256, 1257, 1258};
+
+// Windows converts with best fit, ICU's fallbacks cover less. These characters keep the
+// punctuation or space byte Windows gives them, so that a line ending in one of them is read
+// as Windows reads it; they apply only where the code page has no mapping of its own.
+struct BestFit {
+    char16_t first;
+    char16_t last;
+    char byte;
+};
+constexpr BestFit kBestFit[] = {
+    {0x00AD, 0x00AD, '-'},  // soft hyphen
+    {0x02B9, 0x02B9, '\''}, // modifier letter prime
+    {0x02BA, 0x02BA, '"'},  // modifier letter double prime
+    {0x02BC, 0x02BC, '\''}, // modifier letter apostrophe
+    {0x037E, 0x037E, ';'},  // Greek question mark
+    {0x2000, 0x200A, ' '},  // en quad to hair space
+    {0x2010, 0x2015, '-'},  // hyphen, non-breaking hyphen, figure dash, dashes, horizontal bar
+    {0x2018, 0x2019, '\''}, // single quotation marks
+    {0x201B, 0x201B, '\''},
+    {0x201C, 0x201D, '"'}, // double quotation marks
+    {0x201F, 0x201F, '"'},
+    {0x2024, 0x2026, '.'}, // one and two dot leader, ellipsis
+    {0x202F, 0x202F, ' '}, // narrow no-break space
+    {0x2032, 0x2032, '\''}, // prime
+    {0x2033, 0x2033, '"'},  // double prime
+    {0x2035, 0x2035, '`'},  // reversed prime
+    {0x2043, 0x2043, '-'},  // hyphen bullet
+    {0x2044, 0x2044, '/'},  // fraction slash
+    {0x205F, 0x205F, ' '},  // medium mathematical space
+    {0x2212, 0x2212, '-'},  // minus sign
+    {0x2215, 0x2215, '/'},  // division slash
+    {0x2217, 0x2217, '*'},  // asterisk operator
+    {0x2236, 0x2236, ':'},  // ratio
+    {0x3000, 0x3000, ' '},  // ideographic space
+    {0xFE63, 0xFE63, '-'},  // small hyphen-minus
+};
+
+// Fullwidth forms of ASCII best-fit to ASCII.
+constexpr char16_t kFullwidthFirst = 0xFF01;
+constexpr char16_t kFullwidthLast = 0xFF5E;
+constexpr char16_t kFullwidthOffset = 0xFEE0;
+
+int bestFit(char16_t c) {
+    if (c >= kFullwidthFirst && c <= kFullwidthLast)
+        return c - kFullwidthOffset;
+    for (const BestFit& fit : kBestFit) {
+        if (c >= fit.first && c <= fit.last)
+            return static_cast<unsigned char>(fit.byte);
+    }
+    return -1;
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+// The language, script and region of a POSIX ("sr_RS.UTF-8@latin") or BCP 47 ("sr-Latn-RS")
+// locale name, lowercased.
+struct LocaleParts {
+    std::string language;
+    std::string script;
+    std::string region;
+};
+
+std::string lowercase(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return out;
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+LocaleParts parseLocale(std::string_view locale) {
+    LocaleParts parts;
+    const size_t at = locale.find('@');
+    std::string_view modifier = at == std::string_view::npos ? std::string_view{} : locale.substr(at + 1);
+    std::string_view name = locale.substr(0, std::min(locale.find_first_of(".@"), locale.size()));
+
+    size_t pos = 0;
+    while (pos < name.size() && isAsciiLetter(name[pos]))
+        ++pos;
+    parts.language = lowercase(name.substr(0, pos));
+    while (pos < name.size()) {
+        if (name[pos] != '_' && name[pos] != '-')
+            break;
+        const size_t start = pos + 1;
+        const size_t end = std::min(name.find_first_of("_-", start), name.size());
+        const std::string subtag = lowercase(name.substr(start, end - start));
+        if (subtag.size() == 4 && parts.script.empty())
+            parts.script = subtag;
+        else if ((subtag.size() == 2 || subtag.size() == 3) && parts.region.empty())
+            parts.region = subtag;
+        pos = end;
+    }
+
+    const std::string mod = lowercase(modifier.substr(0, std::min(modifier.find('.'), modifier.size())));
+    if (mod == "latin")
+        parts.script = "latn";
+    else if (mod == "cyrillic")
+        parts.script = "cyrl";
+    return parts;
+}
+
+} // namespace
+
+bool isAnsiCodePageSupported(int codePage) {
+    return std::find(std::begin(kSupportedCodePages), std::end(kSupportedCodePages), codePage) !=
+           std::end(kSupportedCodePages);
+}
+
+AnsiTable::AnsiTable(int codePage) : m_codePage(codePage), m_values{} {
+    if (!isAnsiCodePageSupported(codePage))
+        throw std::invalid_argument("Unsupported ANSI code page " + std::to_string(codePage));
+    const std::string name = "windows-" + std::to_string(codePage);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(name.c_str(), &status));
+    if (U_FAILURE(status))
+        throw std::runtime_error("No converter for " + name + ": " + u_errorName(status));
+    // Stop at an unmappable character rather than let ICU write its substitute byte.
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                          &status);
+    ucnv_setFallback(converter.get(), true);
+    if (U_FAILURE(status))
+        throw std::runtime_error("Cannot set up the converter for " + name + ": " + u_errorName(status));
+
+    for (uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+        const auto c = static_cast<char16_t>(unit);
+        int value = -1;
+        // A lone surrogate has no encoding of its own.
+        if (!U16_IS_SURROGATE(c)) {
+            char bytes[8];
+            UErrorCode error = U_ZERO_ERROR;
+            const UChar source = c;
+            const int32_t length = ucnv_fromUChars(converter.get(), bytes, sizeof bytes, &source, 1, &error);
+            if (U_SUCCESS(error) && length > 0)
+                value = static_cast<unsigned char>(bytes[0]);
+            // Some ICU fallbacks write the substitute byte; that is no mapping either.
+            if (value == 0x1A && c != 0x1A)
+                value = -1;
+            if (value < 0)
+                value = bestFit(c);
+        }
+        if (value < 0 || (value == '?' && c != u'?'))
+            value = kUnmappableAnsi;
+        m_values[unit] = static_cast<uint8_t>(value);
+    }
+}
+
+const AnsiTable& ansiTableFor(int codePage) {
+    static std::mutex mutex;
+    static std::map<int, std::unique_ptr<const AnsiTable>> tables;
+    if (!isAnsiCodePageSupported(codePage))
+        throw std::invalid_argument("Unsupported ANSI code page " + std::to_string(codePage));
+    std::lock_guard lock(mutex);
+    std::unique_ptr<const AnsiTable>& table = tables[codePage];
+    if (!table)
+        table = std::make_unique<const AnsiTable>(codePage);
+    return *table;
+}
+
+uint8_t CharToAnsi(char16_t c, int codePage) {
+    return ansiTableFor(codePage).CharToAnsi(c);
+}
+
+int LocaleAnsiCodePage(std::string_view locale) {
+    const LocaleParts parts = parseLocale(locale);
+    const std::string& lang = parts.language;
+    const auto in = [&lang](std::initializer_list<std::string_view> languages) {
+        return std::find(languages.begin(), languages.end(), lang) != languages.end();
+    };
+    if (lang == "sr")
+        return parts.script == "latn" ? 1250 : 1251;
+    if (lang == "bs")
+        return parts.script == "cyrl" ? 1251 : 1250;
+    if (in({"cs", "pl", "hu", "hr", "sk", "sl", "ro", "sq"}))
+        return 1250;
+    if (in({"ru", "uk", "bg", "be", "mk"}))
+        return 1251;
+    if (lang == "el")
+        return 1253;
+    if (lang == "tr")
+        return 1254;
+    if (in({"he", "iw"}))
+        return 1255;
+    if (lang == "ar")
+        return 1256;
+    if (in({"et", "lt", "lv"}))
+        return 1257;
+    if (lang == "vi")
+        return 1258;
+    if (lang == "th")
+        return 874;
+    if (lang == "ja")
+        return 932;
+    if (lang == "ko")
+        return 949;
+    if (lang == "zh") {
+        const bool simplified = parts.script == "hans" ||
+                                (parts.script.empty() && (parts.region == "cn" || parts.region == "sg"));
+        return simplified ? 936 : 950;
+    }
+    return 1252;
+}

@@ -1,0 +1,132 @@
+#include "core/ansi_codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+TEST(CharToAnsi, GivesTheFirstByteOrTheLetterValueForWhatHasNoMapping) {
+    struct Case {
+        int codePage;
+        char16_t c;
+        int expected;
+        const char* what;
+    } cases[] = {
+        {1252, u'a', 'a', "ASCII"},
+        {1252, u'?', '?', "the question mark itself"},
+        {1252, 0x2019, 146, "closing single quote"},
+        {1252, 0x2026, 133, "ellipsis"},
+        {1252, 0x00AD, 173, "soft hyphen"},
+        {1252, 0x20AC, 128, "euro sign"},
+        {1252, 0x03B1, 120, "Greek alpha has no mapping in 1252"},
+        {1253, 0x03B1, 0xE1, "Greek alpha in 1253"},
+        {1253, 0x2019, 146, "closing single quote in 1253"},
+        {1251, 0x0436, 0xE6, "Cyrillic zhe in 1251"},
+        {1250, 0x0142, 0xB3, "l with stroke in 1250"},
+        {1252, 0x2603, 120, "snowman"},
+        {1252, 0xD800, 120, "lone surrogate"},
+        {1252, 0xFF0C, ',', "fullwidth comma, ICU fallback"},
+        {1252, 0xFF1F, 120, "fullwidth question mark encodes as ?"},
+        {874, 0x2192, 120, "ICU's fallback to the substitute byte 0x1A"},
+        {932, 0x3042, 0x82, "hiragana a: lead byte"},
+        {932, u'A', 'A', "ASCII in a double-byte code page"},
+        {936, 0x4E2D, 0xD6, "CJK zhong: lead byte"},
+        {936, 0x2010, 0xA9, "an exact double-byte mapping wins over best fit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CharToAnsi(c.c, c.codePage), c.expected);
+    }
+}
+
+TEST(CharToAnsi, BestFitsPunctuationWithoutAMappingAsWindowsDoes) {
+    struct Case {
+        char16_t c;
+        char expected;
+    } cases[] = {
+        {0x2010, '-'},  {0x2011, '-'},  {0x2012, '-'}, {0x2212, '-'}, {0x2024, '.'},
+        {0x2215, '/'},  {0x2044, '/'},  {0x02BC, '\''}, {0x2032, '\''}, {0x2033, '"'},
+        {0x2005, ' '},  {0x3000, ' '},  {0x037E, ';'},
+    };
+    for (int codePage : {1252, 1253, 1256}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE("code page " + std::to_string(codePage) + ", U+" + std::to_string(c.c));
+            EXPECT_EQ(CharToAnsi(c.c, codePage), static_cast<uint8_t>(c.expected));
+        }
+    }
+    // ICU writes no byte at all for the soft hyphen here.
+    EXPECT_EQ(CharToAnsi(0x00AD, 874), '-');
+}
+
+TEST(CharToAnsi, EveryListedCodePageHasATableAndOthersAreRefused) {
+    for (int codePage : {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
+        SCOPED_TRACE(codePage);
+        const AnsiTable& table = ansiTableFor(codePage);
+        EXPECT_EQ(table.codePage(), codePage);
+        EXPECT_EQ(&table, &ansiTableFor(codePage)) << "built once";
+        EXPECT_EQ(table.CharToAnsi(u'-'), '-');
+    }
+    for (int codePage : {0, 65001, 437, 1249}) {
+        SCOPED_TRACE(codePage);
+        try {
+            (void)ansiTableFor(codePage);
+            FAIL() << "no error";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), "Unsupported ANSI code page " + std::to_string(codePage));
+        }
+    }
+}
+
+TEST(LocaleAnsiCodePage, MapsTheLanguageAndScriptToWindowsDefaultCodePage) {
+    struct Case {
+        const char* locale;
+        int expected;
+    } cases[] = {
+        {"nl_NL.UTF-8", 1252},
+        {"en_US", 1252},
+        {"de_DE.ISO-8859-1@euro", 1252},
+        {"pl_PL", 1250},
+        {"CS_cz.utf8", 1250},
+        {"hr", 1250},
+        {"ro_RO.UTF-8", 1250},
+        {"sr_RS@latin", 1250},
+        {"sr-Latn-RS", 1250},
+        {"sr_RS", 1251},
+        {"sr_RS.UTF-8@cyrillic", 1251},
+        {"bs_BA", 1250},
+        {"bs_BA@cyrillic", 1251},
+        {"ru_RU", 1251},
+        {"uk_UA.UTF-8", 1251},
+        {"el_GR", 1253},
+        {"tr_TR", 1254},
+        {"he_IL", 1255},
+        {"ar_EG.UTF-8", 1256},
+        {"lt_LT", 1257},
+        {"vi_VN", 1258},
+        {"th_TH", 874},
+        {"ja_JP.eucJP", 932},
+        {"zh_CN.GB18030", 936},
+        {"zh_SG", 936},
+        {"zh-Hans", 936},
+        {"zh_TW", 950},
+        {"zh_HK.UTF-8", 950},
+        {"zh-Hant-CN", 950},
+        {"zh", 950},
+        {"ko_KR", 949},
+        {"C", 1252},
+        {"C.UTF-8", 1252},
+        {"POSIX", 1252},
+        {"", 1252},
+        {"xx_YY", 1252},
+        {"_PL", 1252},
+        {"@latin", 1252},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale);
+        EXPECT_EQ(LocaleAnsiCodePage(c.locale), c.expected);
+    }
+}
+
+} // namespace
