@@ -80,7 +80,7 @@ std::vector<Break> storyBreaks(const Document& document) {
                 continue;
             }
             // Page and line on the page, from the frames' line counts.
-            int lineNumber = static_cast<int>(l) + 2;
+            const int lineNumber = static_cast<int>(l) + 1;
             int before = 0;
             std::string page;
             int pageLine = -1;

@@ -214,7 +214,8 @@ TEST(DemoSamples, HoldWhatTestersAreToldToExpect) {
     bool romanPages = false;
     size_t tables = 0;
     size_t footnotes = 0;
-    for (const auto& name : nlohmann::json::parse(readFile(kDemoFolder / "book.indb")).at("contents")) {
+    const auto book = nlohmann::json::parse(readFile(kDemoFolder / "book.indb"));
+    for (const auto& name : book.at("contents")) {
         const auto document = nlohmann::json::parse(readFile(kDemoFolder / name.get<std::string>()));
         expectSaneDocument(document, name.get<std::string>());
         romanPages = romanPages || document.at("pages").at(0) == "i";
