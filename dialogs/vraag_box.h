@@ -109,6 +109,7 @@ public:
     /// Appends a line to the pending text (creating the window); a line break gives two lines.
     void AddLine(const std::string& line);
     void AddLine(const QString& line);
+    void AddLine(const char* line) { AddLine(std::string(line)); }
 
     /// Information message with one "&OK" button; returns vrYes.
     int ShowInfo();
