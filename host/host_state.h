@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/journal.h"
+#include "host/session_model.h"
+
+class ScriptEngine;
+
+/// A document as the running stand-in holds it.
+struct OpenDocument {
+    DocumentModel model;
+    bool open = true;    ///< false once closed: objects that still refer to it raise
+    bool window = true;  ///< has a layout window
+    int zoom = 100;      ///< the window's zoom percentage
+    /// Start offset of each line of a text flow, plus its total length; filled on demand.
+    std::map<const std::vector<std::u16string>*, std::vector<size_t>> lineStarts;
+};
+
+/// Everything the stand-in InDesign knows while it runs.
+struct HostState {
+    HostState();
+    ~HostState();
+
+    std::string version;
+    std::vector<std::string> windowTitles;
+    std::vector<std::shared_ptr<OpenDocument>> documents; ///< open, in InDesign's order
+    std::shared_ptr<OpenDocument> active;                 ///< null: no active document
+    std::vector<BookModel> books;
+    double scriptVersion = 0;
+    Journal journal;
+    std::unique_ptr<ScriptEngine> engine; ///< made on the first script
+
+    /// The open document of a path, or null.
+    std::shared_ptr<OpenDocument> findByPath(const std::string& path) const;
+    /// The first open document of a name, or null.
+    std::shared_ptr<OpenDocument> findByName(const std::string& name) const;
+    /// Closes the document: it leaves the list, and the active document moves on.
+    void close(const std::shared_ptr<OpenDocument>& document);
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The host knows nothing of core/, so it keeps its own UTF-8 <-> UTF-16 conversion.
+
+/// Malformed UTF-8 bytes become U+FFFD each.
+std::u16string hostUtf16(std::string_view text);
+/// Unpaired surrogates become U+FFFD.
+std::string hostUtf8(std::u16string_view text);
+/// ASCII letters lowered; anything else as it stands.
+std::u16string asciiLower(std::u16string_view text);

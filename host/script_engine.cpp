@@ -1,0 +1,413 @@
+#include "host/script_engine.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <duktape.h>
+
+#include "host/host_state.h"
+#include "host/host_text.h"
+
+namespace {
+
+// The DOM lives in JavaScript over a few native reads (the __host object); collections are
+// proxies so that stories[i] costs one item, not the whole collection.
+constexpr const char* kPrelude = R"JS(
+var app = (function (h) {
+    function fail(message) { throw new Error(message); }
+    function collection(owner, noun, nouns, count, at, byName, allContents) {
+        function resolve(key) {
+            if (typeof key === 'string' && byName) {
+                var found = byName(key);
+                if (found === undefined) fail('No ' + noun + ' named "' + key + '" in ' + owner);
+                return found;
+            }
+            if (typeof key !== 'number' || key !== Math.floor(key)) fail('Invalid ' + noun + ' index: ' + key);
+            var n = count();
+            var i = key < 0 ? n + key : key;
+            if (i < 0 || i >= n)
+                fail('Index out of range: ' + owner + ' has ' + n + ' ' + (n === 1 ? noun : nouns) +
+                     '; there is no ' + noun + ' ' + key);
+            return at(i);
+        }
+        function every(property) {
+            var n = count(), out = [];
+            for (var i = 0; i < n; i++) out.push(at(i)[property]);
+            return out;
+        }
+        var target = {
+            item: resolve,
+            count: function () { return count(); },
+            firstItem: function () { return resolve(0); },
+            lastItem: function () { return resolve(-1); },
+            everyItem: function () {
+                return {
+                    get contents() { return allContents ? allContents() : every('contents'); },
+                    get name() { return every('name'); },
+                    get index() { return every('index'); }
+                };
+            }
+        };
+        Object.defineProperty(target, 'length', { get: function () { return count(); } });
+        return new Proxy(target, {
+            get: function (t, key) {
+                if (typeof key === 'string' && /^(0|[1-9][0-9]*)$/.test(key)) return resolve(Number(key));
+                return t[key];
+            }
+        });
+    }
+    function line(d, s, l) {
+        return {
+            get contents() { return h.lineText(d, s, l); },
+            get index() { return l; }
+        };
+    }
+    function story(d, s) {
+        return {
+            get lines() {
+                return collection('story ' + (s + 1), 'line', 'lines',
+                                  function () { return h.lineCount(d, s); },
+                                  function (l) { return line(d, s, l); }, null,
+                                  function () { return h.storyLines(d, s); });
+            },
+            get contents() { return h.storyText(d, s); },
+            get index() { return s; }
+        };
+    }
+    function doc(d) {
+        return {
+            get name() { return h.docName(d); },
+            get fullName() { return h.docFullName(d); },
+            get index() { return d; },
+            get stories() {
+                return collection('document ' + h.docName(d), 'story', 'stories',
+                                  function () { return h.storyCount(d); },
+                                  function (s) { return story(d, s); }, null, null);
+            }
+        };
+    }
+    return {
+        get name() { return 'Adobe InDesign'; },
+        get documents() {
+            return collection('the application', 'document', 'documents', h.docCount, doc,
+                              function (name) { var d = h.docFind(name); return d < 0 ? undefined : doc(d); },
+                              null);
+        },
+        get activeDocument() {
+            var d = h.activeDoc();
+            if (d < 0) fail('No document is active');
+            return doc(d);
+        }
+    };
+})(__host);
+)JS";
+
+constexpr int kMaxResultDepth = 32;
+
+// Each UTF-16 unit on its own (CESU-8), so unpaired surrogates survive the trip.
+void pushText(duk_context* ctx, std::u16string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size() + text.size() / 4);
+    for (char16_t unit : text) {
+        const uint32_t c = unit;
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes += static_cast<char>(0xC0 | (c >> 6));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xE0 | (c >> 12));
+            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    duk_push_lstring(ctx, bytes.data(), bytes.size());
+}
+
+// Duktape's strings are CESU-8, with non-BMP code points possibly as 4-byte sequences.
+std::u16string readText(duk_context* ctx, duk_idx_t index) {
+    duk_size_t size = 0;
+    const char* data = duk_get_lstring(ctx, index, &size);
+    std::u16string out;
+    if (!data)
+        return out;
+    out.reserve(size);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    size_t i = 0;
+    while (i < size) {
+        const unsigned lead = bytes[i];
+        uint32_t c = 0xFFFD;
+        size_t length = 1;
+        if (lead < 0x80) {
+            c = lead;
+        } else if ((lead & 0xE0) == 0xC0 && i + 1 < size) {
+            c = ((lead & 0x1F) << 6) | (bytes[i + 1] & 0x3F);
+            length = 2;
+        } else if ((lead & 0xF0) == 0xE0 && i + 2 < size) {
+            c = ((lead & 0x0F) << 12) | ((bytes[i + 1] & 0x3F) << 6) | (bytes[i + 2] & 0x3F);
+            length = 3;
+        } else if ((lead & 0xF8) == 0xF0 && i + 3 < size) {
+            c = ((lead & 0x07) << 18) | ((bytes[i + 1] & 0x3F) << 12) | ((bytes[i + 2] & 0x3F) << 6) |
+                (bytes[i + 3] & 0x3F);
+            length = 4;
+        }
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c > 0xFFFF ? 0xFFFD : c);
+        }
+        i += length;
+    }
+    return out;
+}
+
+Variant toVariant(duk_context* ctx, duk_idx_t index, int depth) {
+    switch (duk_get_type(ctx, index)) {
+    case DUK_TYPE_BOOLEAN:
+        return Variant(static_cast<bool>(duk_get_boolean(ctx, index)));
+    case DUK_TYPE_NUMBER: {
+        const double number = duk_get_number(ctx, index);
+        if (number == static_cast<double>(static_cast<int64_t>(number)) && number >= -2147483648.0 &&
+            number <= 2147483647.0)
+            return Variant(static_cast<int32_t>(number));
+        return Variant(number);
+    }
+    case DUK_TYPE_STRING:
+        return Variant(readText(ctx, index));
+    case DUK_TYPE_OBJECT:
+        if (duk_is_array(ctx, index) && depth < kMaxResultDepth) {
+            const duk_size_t length = duk_get_length(ctx, index);
+            VariantArray items;
+            items.reserve(length);
+            for (duk_size_t i = 0; i < length; ++i) {
+                duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
+                items.push_back(toVariant(ctx, -1, depth + 1));
+                duk_pop(ctx);
+            }
+            return Variant(std::move(items));
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+// A copy of the result made of plain arrays and primitive values only. It runs under
+// duk_safe_call: reading the script's own array may run its getters, which may throw.
+void copyPlain(duk_context* ctx, duk_idx_t index, int depth) {
+    index = duk_normalize_index(ctx, index);
+    duk_require_stack(ctx, 4);
+    if (duk_is_array(ctx, index) && depth < kMaxResultDepth) {
+        const duk_size_t length = duk_get_length(ctx, index);
+        duk_push_array(ctx);
+        const duk_idx_t copy = duk_get_top_index(ctx);
+        for (duk_size_t i = 0; i < length; ++i) {
+            duk_get_prop_index(ctx, index, static_cast<duk_uarridx_t>(i));
+            copyPlain(ctx, -1, depth + 1);
+            duk_put_prop_index(ctx, copy, static_cast<duk_uarridx_t>(i));
+            duk_pop(ctx);
+        }
+    } else if (duk_is_boolean(ctx, index) || duk_is_number(ctx, index) || duk_is_string(ctx, index)) {
+        duk_dup(ctx, index);
+    } else {
+        duk_push_undefined(ctx);
+    }
+}
+
+duk_ret_t plainResult(duk_context* ctx, void*) {
+    copyPlain(ctx, -1, 0);
+    return 1;
+}
+
+HostState& stateOf(duk_context* ctx) {
+    duk_push_global_stash(ctx);
+    duk_get_prop_string(ctx, -1, "cesurixHost");
+    auto* state = static_cast<HostState*>(duk_get_pointer(ctx, -1));
+    duk_pop_2(ctx);
+    return *state;
+}
+
+// Natives take whole-number arguments; the DOM has checked them, these checks keep a
+// script that calls __host directly from reading past the model.
+int intArgument(duk_context* ctx, duk_idx_t index) {
+    return duk_is_number(ctx, index) ? duk_get_int(ctx, index) : -1;
+}
+
+const DocumentModel* documentArgument(duk_context* ctx, HostState& host) {
+    const int d = intArgument(ctx, 0);
+    if (d < 0 || static_cast<size_t>(d) >= host.documents.size())
+        return nullptr;
+    return &host.documents[static_cast<size_t>(d)]->model;
+}
+
+const StoryModel* storyArgument(duk_context* ctx, HostState& host) {
+    const DocumentModel* document = documentArgument(ctx, host);
+    const int s = intArgument(ctx, 1);
+    if (!document || s < 0 || static_cast<size_t>(s) >= document->stories.size())
+        return nullptr;
+    return &document->stories[static_cast<size_t>(s)];
+}
+
+duk_ret_t badArgument(duk_context* ctx) {
+    return duk_error(ctx, DUK_ERR_RANGE_ERROR, "bad index");
+}
+
+duk_ret_t nativeDocCount(duk_context* ctx) {
+    duk_push_int(ctx, static_cast<duk_int_t>(stateOf(ctx).documents.size()));
+    return 1;
+}
+
+duk_ret_t nativeActiveDoc(duk_context* ctx) {
+    HostState& host = stateOf(ctx);
+    int index = -1;
+    for (size_t i = 0; i < host.documents.size(); ++i)
+        if (host.documents[i] == host.active)
+            index = static_cast<int>(i);
+    duk_push_int(ctx, index);
+    return 1;
+}
+
+duk_ret_t nativeDocFind(duk_context* ctx) {
+    HostState& host = stateOf(ctx);
+    int index = -1;
+    if (duk_is_string(ctx, 0)) {
+        const std::string name = hostUtf8(readText(ctx, 0));
+        for (size_t i = 0; i < host.documents.size() && index < 0; ++i)
+            if (host.documents[i]->model.name == name)
+                index = static_cast<int>(i);
+    }
+    duk_push_int(ctx, index);
+    return 1;
+}
+
+duk_ret_t nativeDocName(duk_context* ctx) {
+    const DocumentModel* document = documentArgument(ctx, stateOf(ctx));
+    if (!document)
+        return badArgument(ctx);
+    pushText(ctx, hostUtf16(document->name));
+    return 1;
+}
+
+duk_ret_t nativeDocFullName(duk_context* ctx) {
+    const DocumentModel* document = documentArgument(ctx, stateOf(ctx));
+    if (!document)
+        return badArgument(ctx);
+    if (document->path.empty())
+        return duk_error(ctx, DUK_ERR_ERROR, "The document %s has not been saved yet: it has no full path",
+                         document->name.c_str());
+    pushText(ctx, hostUtf16(document->path));
+    return 1;
+}
+
+duk_ret_t nativeStoryCount(duk_context* ctx) {
+    const DocumentModel* document = documentArgument(ctx, stateOf(ctx));
+    if (!document)
+        return badArgument(ctx);
+    duk_push_int(ctx, static_cast<duk_int_t>(document->stories.size()));
+    return 1;
+}
+
+duk_ret_t nativeLineCount(duk_context* ctx) {
+    const StoryModel* story = storyArgument(ctx, stateOf(ctx));
+    if (!story)
+        return badArgument(ctx);
+    duk_push_int(ctx, static_cast<duk_int_t>(story->lines.size()));
+    return 1;
+}
+
+duk_ret_t nativeLineText(duk_context* ctx) {
+    const StoryModel* story = storyArgument(ctx, stateOf(ctx));
+    const int l = intArgument(ctx, 2);
+    if (!story || l < 0 || static_cast<size_t>(l) >= story->lines.size())
+        return badArgument(ctx);
+    pushText(ctx, story->lines[static_cast<size_t>(l)]);
+    return 1;
+}
+
+duk_ret_t nativeStoryLines(duk_context* ctx) {
+    const StoryModel* story = storyArgument(ctx, stateOf(ctx));
+    if (!story)
+        return badArgument(ctx);
+    duk_push_array(ctx);
+    for (size_t l = 0; l < story->lines.size(); ++l) {
+        pushText(ctx, story->lines[l]);
+        duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(l));
+    }
+    return 1;
+}
+
+duk_ret_t nativeStoryText(duk_context* ctx) {
+    const StoryModel* story = storyArgument(ctx, stateOf(ctx));
+    if (!story)
+        return badArgument(ctx);
+    std::u16string text;
+    for (const std::u16string& line : story->lines)
+        text += line;
+    pushText(ctx, text);
+    return 1;
+}
+
+const duk_function_list_entry kNatives[] = {
+    {"docCount", nativeDocCount, 0},     {"activeDoc", nativeActiveDoc, 0},
+    {"docFind", nativeDocFind, 1},       {"docName", nativeDocName, 1},
+    {"docFullName", nativeDocFullName, 1}, {"storyCount", nativeStoryCount, 1},
+    {"lineCount", nativeLineCount, 2},   {"lineText", nativeLineText, 3},
+    {"storyLines", nativeStoryLines, 2}, {"storyText", nativeStoryText, 2},
+    {nullptr, nullptr, 0},
+};
+
+void fatal(void*, const char* message) {
+    std::fprintf(stderr, "cesurix host: JavaScript engine failure: %s\n", message ? message : "");
+    std::abort();
+}
+
+} // namespace
+
+ScriptEngine::ScriptEngine(HostState& host) : m_host(host) {
+    m_context = duk_create_heap(nullptr, nullptr, nullptr, nullptr, fatal);
+    if (!m_context)
+        throw AutomationError("The JavaScript engine could not start");
+    duk_push_global_stash(m_context);
+    duk_push_pointer(m_context, &m_host);
+    duk_put_prop_string(m_context, -2, "cesurixHost");
+    duk_pop(m_context);
+
+    duk_push_global_object(m_context);
+    duk_push_object(m_context);
+    duk_put_function_list(m_context, -1, kNatives);
+    duk_put_prop_string(m_context, -2, "__host");
+    duk_pop(m_context);
+
+    if (duk_peval_string(m_context, kPrelude) != 0) {
+        const std::string message = duk_safe_to_string(m_context, -1);
+        duk_destroy_heap(m_context);
+        m_context = nullptr;
+        throw AutomationError("The JavaScript engine could not start: " + message);
+    }
+    duk_pop(m_context);
+}
+
+ScriptEngine::~ScriptEngine() {
+    if (m_context)
+        duk_destroy_heap(m_context);
+}
+
+Variant ScriptEngine::run(const std::u16string& script) {
+    pushText(m_context, script);
+    const duk_int_t failed = duk_peval(m_context);
+    if (failed) {
+        std::string message = duk_safe_to_string(m_context, -1);
+        duk_pop(m_context);
+        throw AutomationError("JavaScript error: " + message);
+    }
+    if (duk_safe_call(m_context, plainResult, nullptr, 1, 1) != DUK_EXEC_SUCCESS) {
+        std::string message = duk_safe_to_string(m_context, -1);
+        duk_pop(m_context);
+        throw AutomationError("JavaScript error: " + message);
+    }
+    Variant result = toVariant(m_context, -1, 0);
+    duk_pop(m_context);
+    return result;
+}
