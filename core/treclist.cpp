@@ -10,7 +10,7 @@ ListError::ListError(long long index)
     : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")"), m_index(index) {}
 
 Treclist::~Treclist() {
-    hyphenrec** s = slots();
+    hyphenrec** s = slotArray();
     for (int i = 0; i < m_count; ++i)
         delete s[i];
     if (m_capacity > 1)
@@ -24,25 +24,25 @@ void Treclist::checkIndex(int index) const {
 
 hyphenrec* Treclist::record(int index) const {
     checkIndex(index);
-    return slots()[index];
+    return slotArray()[index];
 }
 
 void Treclist::add(std::unique_ptr<hyphenrec> rec) {
     if (m_count == m_capacity) {
         const int32_t capacity = m_capacity * 2;
         auto** grown = new hyphenrec*[capacity];
-        std::copy_n(slots(), m_count, grown);
+        std::copy_n(slotArray(), m_count, grown);
         if (m_capacity > 1)
             delete[] m_heap;
         m_heap = grown;
         m_capacity = capacity;
     }
-    slots()[m_count++] = rec.release();
+    slotArray()[m_count++] = rec.release();
 }
 
 std::unique_ptr<hyphenrec> Treclist::empty(int index) {
     checkIndex(index);
-    hyphenrec*& slot = slots()[index];
+    hyphenrec*& slot = slotArray()[index];
     std::unique_ptr<hyphenrec> detached(slot);
     slot = nullptr;
     return detached;
@@ -50,7 +50,7 @@ std::unique_ptr<hyphenrec> Treclist::empty(int index) {
 
 void Treclist::remove(int index) {
     checkIndex(index);
-    hyphenrec** s = slots();
+    hyphenrec** s = slotArray();
     delete s[index];
     std::move(s + index + 1, s + m_count, s + index);
     --m_count;

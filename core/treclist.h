@@ -26,8 +26,8 @@ public:
     void remove(int index);
 
 private:
-    hyphenrec** slots() { return m_capacity <= 1 ? &m_inline : m_heap; }
-    hyphenrec* const* slots() const { return m_capacity <= 1 ? &m_inline : m_heap; }
+    hyphenrec** slotArray() { return m_capacity <= 1 ? &m_inline : m_heap; }
+    hyphenrec* const* slotArray() const { return m_capacity <= 1 ? &m_inline : m_heap; }
     void checkIndex(int index) const;
 
     union {
