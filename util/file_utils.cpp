@@ -249,7 +249,9 @@ bool CopyOneFile(const std::string& source, const std::string& destination,
 
     FileHandle in(openForReading(source));
     struct stat sourceInfo {};
-    if (!in || ::fstat(in.fd(), &sourceInfo) != 0) {
+    // A folder opens for reading here but has no bytes to copy; the destination must not be
+    // emptied for it.
+    if (!in || ::fstat(in.fd(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode)) {
         return false;
     }
     const mode_t sourceMode = sourceInfo.st_mode & 07777;

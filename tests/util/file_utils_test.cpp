@@ -160,6 +160,7 @@ TEST_F(FileUtilsTest, FailedCopiesLeaveNoDestinationAndTheSourceIntact) {
         {"onto itself", source, source, true},
         {"onto another name of itself", source, path("link.txt"), true},
         {"onto a folder", source, path("folder"), true},
+        {"a folder onto a file", path("folder"), source, true},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.what);
