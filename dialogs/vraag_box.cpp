@@ -42,10 +42,10 @@ QRect monitorNearest(QPoint point) {
     long long bestDistance = std::numeric_limits<long long>::max();
     for (const QScreen* screen : QGuiApplication::screens()) {
         const QRect bounds = screen->geometry();
-        const long long dx = point.x() < bounds.left() ? bounds.left() - point.x()
+        const long long dx = point.x() < bounds.left()    ? bounds.left() - point.x()
                              : point.x() > bounds.right() ? point.x() - bounds.right()
                                                           : 0;
-        const long long dy = point.y() < bounds.top() ? bounds.top() - point.y()
+        const long long dy = point.y() < bounds.top()      ? bounds.top() - point.y()
                              : point.y() > bounds.bottom() ? point.y() - bounds.bottom()
                                                            : 0;
         if (dx * dx + dy * dy < bestDistance) {
@@ -128,8 +128,7 @@ int VraagRecord::codeOf(const std::string& caption) const {
             return vraagButtonCode(static_cast<int>(i) + 1);
         }
     }
-    throw std::invalid_argument("No button captioned \"" + caption + "\" in the box \"" + summary() +
-                                "\"");
+    throw std::invalid_argument("No button captioned \"" + caption + "\" in the box \"" + summary() + "\"");
 }
 
 TVraagBoxDlg::TVraagBoxDlg(QWidget* owner) : m_owner(owner) {

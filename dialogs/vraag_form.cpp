@@ -18,7 +18,9 @@ QFont designFont() {
     return font;
 }
 
-QColor buttonFace() { return QApplication::palette().color(QPalette::Button); }
+QColor buttonFace() {
+    return QApplication::palette().color(QPalette::Button);
+}
 
 void fillWith(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();

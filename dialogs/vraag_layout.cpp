@@ -18,8 +18,12 @@ constexpr int kButtonRowTop = 192;
 constexpr std::array<int, kVraagButtonCount> kButtonLefts{528, 456, 384, 312, 240, 152};
 constexpr std::array<int, kVraagButtonCount> kButtonWidths{64, 64, 64, 64, 64, 75};
 
-int rightEdge(const QRect& rect) { return rect.x() + rect.width(); }
-int bottomEdge(const QRect& rect) { return rect.y() + rect.height(); }
+int rightEdge(const QRect& rect) {
+    return rect.x() + rect.width();
+}
+int bottomEdge(const QRect& rect) {
+    return rect.y() + rect.height();
+}
 
 TuImage visiblePicture(const VraagLayoutInput& in) {
     if (!in.withImage) {
@@ -177,14 +181,14 @@ VraagLayout computeVraagLayout(const VraagLayoutInput& in) {
     out.textWidth = std::min(widest, in.textMaxWidth);
     out.textHeight = in.measure.lineHeight * out.displayLines;
 
-    out.pictureTop = out.textHeight < kPictureHeight ? kPanelTop
-                                                     : (out.textHeight - kPictureHeight) / 2 + kPanelTop;
+    out.pictureTop =
+        out.textHeight < kPictureHeight ? kPanelTop : (out.textHeight - kPictureHeight) / 2 + kPanelTop;
     out.picture = visiblePicture(in);
 
     const int textAreaWidth = in.textWidth == twMaxWidth ? in.textMaxWidth + 4 : out.textWidth;
     out.text = QRect(kTextInset, kTextInset, textAreaWidth, out.textHeight);
-    out.panel2 = QRect(in.withImage ? kPanelLeft : kPanelLeftWithoutImage, kPanelTop,
-                       textAreaWidth + 12, out.textHeight + 12);
+    out.panel2 = QRect(in.withImage ? kPanelLeft : kPanelLeftWithoutImage, kPanelTop, textAreaWidth + 12,
+                       out.textHeight + 12);
 
     for (int i = 0; i < kVraagButtonCount; ++i) {
         out.buttons[i] = QRect(kButtonLefts[i], kButtonRowTop, kButtonWidths[i], kButtonHeight);
@@ -229,9 +233,8 @@ VraagLayout computeVraagLayout(const VraagLayoutInput& in) {
     int top = 0;
     if (centerOnY) {
         out.vertical = VraagPlacement::AtAnchor;
-        top = out.buttonPos == posBottom
-                  ? out.anchorY - out.buttons[0].y() - out.buttons[0].height() / 2
-                  : out.anchorY - height / 2;
+        top = out.buttonPos == posBottom ? out.anchorY - out.buttons[0].y() - out.buttons[0].height() / 2
+                                         : out.anchorY - height / 2;
         if (top < 0) {
             top = 2;
         }

@@ -114,7 +114,8 @@ TEST_F(VraagBoxTest, AskWithSixButtons) {
     TVraagBoxDlg box;
     for (const char* pressed : {"&Update all", "&Stop", "No &to All"}) {
         SCOPED_TRACE(pressed);
-        TVraagBoxDlg::setTestAnswerer([pressed](const VraagRecord& record) { return record.codeOf(pressed); });
+        TVraagBoxDlg::setTestAnswerer(
+            [pressed](const VraagRecord& record) { return record.codeOf(pressed); });
         box.AddLine("The links are out of date.");
         box.NrOfButtons = 6;
         box.Button5Text = "&Update all";
@@ -334,7 +335,7 @@ TEST_F(ShownVraagBoxTest, EscapeDependsOnTheKindOfMessage) {
     box.AddLine("Broken.");
     int code = run([this] { return box.ShowError(); },
                    [](TVraagForm& form) {
-                       QTest::keyClick(&form, Qt::Key_Escape);
+                       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
                        EXPECT_TRUE(form.isVisible());
                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
                    });
@@ -342,17 +343,19 @@ TEST_F(ShownVraagBoxTest, EscapeDependsOnTheKindOfMessage) {
 
     box.AddLine("Done.");
     code = run([this] { return box.ShowInfo(); },
-               [](TVraagForm& form) { QTest::keyClick(&form, Qt::Key_Escape); });
+               [](TVraagForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
     EXPECT_EQ(code, vrYes);
 
     box.AddLine("Continue?");
-    code = run([this] { return box.Ask(); }, [](TVraagForm& form) { QTest::keyClick(&form, Qt::Key_Escape); });
+    code = run([this] { return box.Ask(); },
+               [](TVraagForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); });
     EXPECT_EQ(code, vrNo);
 }
 
 TEST_F(ShownVraagBoxTest, AccessKeysAndClicksPressTheirButtons) {
     box.AddLine("Replace all?");
-    int code = run([this] { return box.Ask(); }, [](TVraagForm& form) { QTest::keyClick(&form, Qt::Key_A); });
+    int code = run([this] { return box.Ask(); },
+                   [](TVraagForm&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_A); });
     EXPECT_EQ(code, vrYesToAll);
 
     box.AddLine("The links are out of date.");

@@ -17,7 +17,7 @@ VraagLayoutInput baseInput(int nrOfButtons = 1) {
         return static_cast<int>(stripAccelerator(caption).size()) * 2;
     };
     in.lines = {QStringLiteral("hello")};
-    in.captions = {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Yes to &All"),
+    in.captions = {QStringLiteral("&Yes"),       QStringLiteral("&No"),   QStringLiteral("Yes to &All"),
                    QStringLiteral("No &to All"), QStringLiteral("&Stop"), QString()};
     in.nrOfButtons = nrOfButtons;
     in.kindPicture = imQuestion;
@@ -28,7 +28,11 @@ VraagLayoutInput baseInput(int nrOfButtons = 1) {
     return in;
 }
 
-QString chars(int count) { return QString(count, u'x'); }
+using Place = VraagPlacement;
+
+QString chars(int count) {
+    return QString(count, u'x');
+}
 
 TEST(VraagLayout, MeasuresAndWrapsText) {
     struct Case {
@@ -40,6 +44,7 @@ TEST(VraagLayout, MeasuresAndWrapsText) {
         int textAreaWidth;
         int pictureTop;
     };
+    // clang-format off
     const Case cases[] = {
         // 1000 px gives w 1002: 1002 div 480 + 1 lines, the text no wider than the maximum.
         {"wrapped line", {chars(100)}, 480, twAuto, 3, 480, 8},
@@ -51,6 +56,7 @@ TEST(VraagLayout, MeasuresAndWrapsText) {
         {"tall text centres the pictures", std::vector<QString>(10, chars(5)), 480, twAuto, 10, 52, 55},
         {"96 px of text", {chars(100), chars(100)}, 340, twAuto, 6, 340, 23},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VraagLayoutInput in = baseInput();
@@ -73,11 +79,13 @@ TEST(VraagLayout, ChoosesPictureAndPanelPlace) {
         TuImage shown;
         int panelLeft;
     };
+    // clang-format off
     const Case cases[] = {
         {true, imDefault, imQuestion, imQuestion, 80}, {true, imDefault, imError, imError, 80},
         {true, imInfo, imQuestion, imInfo, 80},        {true, imError, imInfo, imError, 80},
         {false, imNone, imInfo, imNone, 6},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.withImage << " " << c.image << " " << c.kindPicture);
         VraagLayoutInput in = baseInput();
@@ -98,6 +106,7 @@ TEST(VraagLayout, ResolvesButtonPlacement) {
         int commonWidth;
         TButtonPos expected;
     };
+    // clang-format off
     const Case cases[] = {
         {560, 4, 67, 150, posRight}, // 560 < 4 × 150
         {600, 4, 67, 150, posBottom},
@@ -105,6 +114,7 @@ TEST(VraagLayout, ResolvesButtonPlacement) {
         {150, 3, 3, 64, posRight}, // the design width 64 is the least
         {192, 3, 3, 64, posBottom},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "right edge " << c.panelRight << ", " << c.nrOfButtons);
         VraagLayoutInput in = baseInput(c.nrOfButtons);
@@ -189,20 +199,22 @@ TEST(VraagLayout, PlacesTheWindow) {
         VraagPlacement placement;
     };
     const QRect owner(100, 100, 600, 400);
+    // clang-format off
     const Case cases[] = {
-        {"over the owner", false, {}, owner, {}, 0, {100 + 300 - 76, 100 + 200 - 41}, VraagPlacement::OverOwner},
+        {"over the owner", false, {}, owner, {}, 0, {100 + 300 - 76, 100 + 200 - 41}, Place::OverOwner},
         {"owner high above: top 0", false, {}, QRect(0, -500, 800, 200), {}, 0, {324, 0},
-         VraagPlacement::OverOwner},
+         Place::OverOwner},
         {"over the main window, shifted by AnchorX", false, {}, std::nullopt, QRect(0, 0, 400, 300), 10,
-         {200 + 10 - 76, 150 - 41}, VraagPlacement::OverMainWindow},
+         {200 + 10 - 76, 150 - 41}, Place::OverMainWindow},
         // At the cursor the row of buttons lies at the pointer.
-        {"at the cursor", true, {500, 300}, owner, {}, 0, {500 - 76, 300 - 44 - 15}, VraagPlacement::AtAnchor},
-        {"cursor near the top: 2", true, {500, 10}, owner, {}, 0, {424, 2}, VraagPlacement::AtAnchor},
-        {"cursor near the bottom", true, {500, 760}, owner, {}, 0, {424, 768 - 83 - 2}, VraagPlacement::AtAnchor},
-        {"cursor near the left", true, {10, 300}, owner, {}, 0, {2, 241}, VraagPlacement::AtAnchor},
+        {"at the cursor", true, {500, 300}, owner, {}, 0, {500 - 76, 300 - 44 - 15}, Place::AtAnchor},
+        {"cursor near the top: 2", true, {500, 10}, owner, {}, 0, {424, 2}, Place::AtAnchor},
+        {"cursor near the bottom", true, {500, 760}, owner, {}, 0, {424, 768 - 83 - 2}, Place::AtAnchor},
+        {"cursor near the left", true, {10, 300}, owner, {}, 0, {2, 241}, Place::AtAnchor},
         {"cursor near the right", true, {1020, 300}, owner, {}, 0, {1024 - 152 - 2, 241},
-         VraagPlacement::AtAnchor},
+         Place::AtAnchor},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VraagLayoutInput in = baseInput(1);
@@ -226,8 +238,8 @@ TEST(VraagLayout, AnchorWithoutCursorAndOnTheSecondMonitor) {
     in.anchorY = 400;
     in.monitorAt = [](QPoint p) { return p.x() >= 1024 ? QRect(1024, 0, 800, 600) : QRect(0, 0, 1024, 768); };
     VraagLayout out = computeVraagLayout(in);
-    EXPECT_EQ(out.vertical, VraagPlacement::AtAnchor);
-    EXPECT_EQ(out.horizontal, VraagPlacement::OverOwner);
+    EXPECT_EQ(out.vertical, Place::AtAnchor);
+    EXPECT_EQ(out.horizontal, Place::OverOwner);
     EXPECT_EQ(out.window.y(), 400 - 44 - 15);
 
     // Vertically centred on the anchor when the buttons stand at the right.
@@ -252,6 +264,7 @@ TEST(VraagLayout, CancelFocusAndEscape) {
         int escape;
     };
     const QString yes = "&Yes", no = "&No", all = "Yes to &All", noAll = "No &to All", stop = "&Stop";
+    // clang-format off
     const Case cases[] = {
         {"error message", {"&OK", no, all, noAll, stop, ""}, 1, {}, 0, {}, 1, 0},
         {"information message", {"&OK", no, all, noAll, stop, ""}, 1, {true}, 0, {true}, 1, 1},
@@ -260,12 +273,13 @@ TEST(VraagLayout, CancelFocusAndEscape) {
         {"hidden default", {yes, no, all, noAll, stop, ""}, 3, {}, 5, {}, 2, 2},
         {"cancel caption", {yes, "Ca&ncel", all, "Cancel", stop, ""}, 4, {true}, 0,
          {false, true, false, true}, 2, 2},
-        {"two buttons keep their cancel state", {yes, "Cancel", all, noAll, stop, ""}, 2, {true}, 0, {true}, 2,
-         1},
+        {"two buttons keep their cancel state", {yes, "Cancel", all, noAll, stop, ""}, 2, {true}, 0,
+         {true}, 2, 1},
         {"Stop among six", {"&Update", "&Keep", "&Skip", "S&kip all", "&Later", "&Stop"}, 6, {}, 0, {}, 2, 6},
         {"Annuleren", {"&Ja", "&Annuleren", all, noAll, stop, ""}, 2, {}, 1, {}, 1, 2},
         {"nothing matches", {"&Ja", "&Nee", all, noAll, stop, ""}, 2, {}, 0, {}, 2, 0},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VraagLayoutInput in = baseInput(c.nrOfButtons);
