@@ -51,6 +51,7 @@ var app = (function (h) {
         Object.defineProperty(target, 'length', { get: function () { return count(); } });
         return new Proxy(target, {
             get: function (t, key) {
+                if (typeof key === 'number' && key >= 0 && key === Math.floor(key)) return resolve(key);
                 if (typeof key === 'string' && /^(0|[1-9][0-9]*)$/.test(key)) return resolve(Number(key));
                 return t[key];
             }

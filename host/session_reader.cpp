@@ -54,7 +54,11 @@ std::string absolutePath(const fs::path& path) {
     fs::path full = fs::absolute(path, error);
     if (error)
         full = path;
-    return full.lexically_normal().string();
+    full = full.lexically_normal();
+    // "folder/." normalises to "folder/"; name the folder itself.
+    if (!full.has_filename() && full.has_parent_path() && full != full.root_path())
+        full = full.parent_path();
+    return full.string();
 }
 
 std::string resolve(const std::string& path, const std::string& baseFolder) {

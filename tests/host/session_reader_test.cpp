@@ -1,0 +1,145 @@
+#include "host/session_reader.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/host/temp_folder.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string sessionWith(const std::string& fields) {
+    return R"({"format": "cesurix-session/1")" + (fields.empty() ? "" : ", " + fields) + "}";
+}
+
+std::string inlineDocument(const std::string& body) {
+    return sessionWith(R"("documents": [{"name": "d.indd", )" + body + "}]");
+}
+
+} // namespace
+
+TEST(SessionReader, FillsTheDefaults) {
+    const SessionModel empty = readSessionText(sessionWith(""), "/base", "s.json");
+    EXPECT_EQ(empty.version, "CS5");
+    EXPECT_EQ(empty.windowTitles, std::vector<std::string>{"Adobe InDesign CS5"});
+    EXPECT_EQ(empty.activeDocument, -1);
+
+    const SessionModel session = readSessionText(
+        sessionWith(R"("version": "CS3", "documents": [{"path": "sub/a.indd", "pages": ["1", "2"]}],
+                       "books": [{"path": "b.indb", "contents": ["a.indd"]}])"),
+        "/base", "s.json");
+    EXPECT_EQ(session.windowTitles, std::vector<std::string>{"Adobe InDesign CS3"});
+    EXPECT_EQ(session.activeDocument, 0);
+    ASSERT_EQ(session.documents.size(), 1u);
+    EXPECT_EQ(session.documents[0].path, "/base/sub/a.indd");
+    EXPECT_EQ(session.documents[0].name, "a.indd");
+    EXPECT_EQ(session.documents[0].spreads, (std::vector<std::vector<int>>{{0}, {1}}));
+    ASSERT_EQ(session.books.size(), 1u);
+    EXPECT_EQ(session.books[0].contents, std::vector<std::string>{"/base/a.indd"});
+
+    const SessionModel none = readSessionText(
+        sessionWith(R"("documents": [{"name": "Untitled-1"}], "activeDocument": null)"), "/base", "s.json");
+    EXPECT_EQ(none.activeDocument, -1);
+    EXPECT_EQ(none.documents[0].path, "");
+}
+
+TEST(SessionReader, ReadsNamedFilesRelativeToTheFileNamingThem) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.file("books"));
+    folder.write("books/b.indb", R"({"format": "cesurix-book/1", "contents": ["../ch1.indd"]})");
+    folder.write("ch1.indd", R"({"format": "cesurix-document/1", "pages": ["1"],
+        "stories": [{"lines": ["a\u00ADb", "c"], "frames": [{"page": 0, "lines": 2}]}]})");
+    const std::string sessionPath = folder.write(
+        "session.json", sessionWith(R"("documents": ["ch1.indd"], "books": ["books/b.indb"])"));
+
+    const SessionModel session = readSessionFile(sessionPath);
+    ASSERT_EQ(session.documents.size(), 1u);
+    EXPECT_EQ(session.documents[0].path, folder.file("ch1.indd"));
+    EXPECT_EQ(session.documents[0].stories[0].lines[0], u"a\u00ADb");
+    EXPECT_EQ(session.books[0].path, folder.file("books/b.indb"));
+    EXPECT_EQ(session.books[0].contents, std::vector<std::string>{folder.file("ch1.indd")});
+}
+
+TEST(SessionReader, RejectsAMalformedFileNamingTheFileAndTheFault) {
+    struct Case {
+        const char* what;
+        std::string json;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"not JSON", "{\"format\": ", "s.json: not valid JSON: parse error at line 1, column 12"},
+        {"not an object", "[]", "s.json: expected an object"},
+        {"no format", "{}", "s.json: no \"format\" field; expected \"cesurix-session/1\""},
+        {"other format", R"({"format": "cesurix-session/2"})",
+         "s.json: unsupported format \"cesurix-session/2\"; expected \"cesurix-session/1\""},
+        {"version", sessionWith(R"("version": "CS9")"), "s.json: version: unknown version \"CS9\" (CS2 to CS5)"},
+        {"document kind", sessionWith(R"("documents": [3])"),
+         "s.json: documents[0]: expected a path or a document object"},
+        {"line not text", inlineDocument(R"("stories": [{"lines": ["a", 2]}])"),
+         "s.json: documents[0].stories[0].lines[1]: expected a string"},
+        {"page out of range",
+         inlineDocument(R"("pages": ["1"], "stories": [{"lines": ["a"], "frames": [{"page": 1, "lines": 1}]}])"),
+         "s.json: documents[0].stories[0].frames[0].page: number 1 is out of range (0 to 0)"},
+        {"two placements",
+         inlineDocument(R"("pages": ["1"], "stories": [{"lines": ["a"], "frames": [{"page": 0, "spread": 0, "lines": 1}]}])"),
+         "s.json: documents[0].stories[0].frames[0]: needs exactly one of \"page\", \"spread\" and \"anchor\""},
+        {"frames hold too much",
+         inlineDocument(R"("pages": ["1"], "stories": [{"lines": ["a"], "frames": [{"page": 0, "lines": 2}]}])"),
+         "s.json: documents[0].stories[0].frames: the frames hold 2 lines, the story has only 1"},
+        {"page in two spreads", inlineDocument(R"("pages": ["1", "2"], "spreads": [[0, 1], [1]])"),
+         "s.json: documents[0].spreads[1][0]: page 1 is already in spread 0"},
+        {"page in no spread", inlineDocument(R"("pages": ["1", "2"], "spreads": [[0]])"),
+         "s.json: documents[0].spreads: page 1 is in no spread"},
+        {"anchor past the story",
+         inlineDocument(R"("stories": [{"lines": ["a"]}, {"lines": ["b"], "frames": [{"anchor": {"story": 1, "line": 2}, "lines": 1}]}])"),
+         "s.json: documents[0].stories[1].frames[0].anchor: story 1 has no line 2"},
+        {"anchor circle",
+         inlineDocument(R"("stories": [{"lines": ["a"], "frames": [{"anchor": {"story": 2, "line": 1}, "lines": 1}]},
+                                       {"lines": ["b"], "frames": [{"anchor": {"story": 1, "line": 1}, "lines": 1}]}])"),
+         "s.json: documents[0].stories[0].frames[0]: the frame's anchor leads round in a circle"},
+        {"unsaved without name", sessionWith(R"("documents": [{"pages": []}])"),
+         "s.json: documents[0]: an unsaved document needs a \"name\""},
+        {"same document twice", sessionWith(R"("documents": [{"path": "a.indd"}, {"path": "./a.indd"}])"),
+         "s.json: documents[1]: the document /base/a.indd is open twice"},
+        {"active out of range", sessionWith(R"("documents": [{"path": "a.indd"}], "activeDocument": 1)"),
+         "s.json: activeDocument: number 1 is out of range (0 to 0)"},
+        {"book without path", sessionWith(R"("books": [{"contents": []}])"), "s.json: books[0]: no \"path\" field"},
+        {"missing document file", sessionWith(R"("documents": ["missing.indd"])"),
+         "/base/missing.indd: cannot read the file (No such file or directory)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            readSessionText(c.json, "/base", "s.json");
+            ADD_FAILURE() << "no error";
+        } catch (const SessionError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(c.message));
+        }
+    }
+}
+
+TEST(SessionReader, ANamedFileWithAFaultIsNamedInTheMessage) {
+    TempFolder folder;
+    const std::string book = folder.write("b.indb", R"({"format": "cesurix-document/1"})");
+    const std::string document = folder.write("d.indd", R"({"format": "cesurix-document/1", "pages": "1"})");
+    struct Case {
+        std::string session;
+        std::string message;
+    };
+    const Case cases[] = {
+        {sessionWith(R"("books": ["b.indb"])"),
+         book + ": unsupported format \"cesurix-document/1\"; expected \"cesurix-book/1\""},
+        {sessionWith(R"("documents": ["d.indd"])"), document + ": pages: expected an array"},
+        {sessionWith(R"("documents": ["."])"), folder.path() + ": is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            readSessionText(c.session, folder.path(), "s.json");
+            ADD_FAILURE() << "no error";
+        } catch (const SessionError& error) {
+            EXPECT_STREQ(error.what(), c.message.c_str());
+        }
+    }
+}
