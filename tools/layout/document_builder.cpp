@@ -297,7 +297,7 @@ void Builder::placeFrames(Document& document) {
         nextPage = story.frames.empty() ? page : story.frames.back().index + 1;
     }
     if (nextAnchor != anchors.size()) {
-        fail(0, "a {box} anchor without its @inline story");
+        throw SourceError("a {box} anchor without its @inline story");
     }
     for (int p = 0; p <= lastPage; ++p) {
         document.pages.push_back(p < m_frontPages ? romanNumeral(p + 1) : std::to_string(p - m_frontPages + 1));

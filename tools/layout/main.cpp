@@ -1,8 +1,10 @@
 // cesurix-layout: makes stand-in InDesign documents, books and sessions from prose.
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <exception>
 #include <string>
 #include <string_view>

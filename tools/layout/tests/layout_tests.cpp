@@ -248,7 +248,7 @@ TEST(DocumentSource, FaultsNameTheLine) {
     const Case cases[] = {
         {"@document\n@story width=x\n", "line 2: width must be a whole number, found \"x\""},
         {"@document\n@story\nsome {fn unclosed\n", "line 3: a \"{\" without \"}\""},
-        {"@document\n@story\nsee {box} here\n", "line 0: a {box} anchor without its @inline story"},
+        {"@document\n@story\nsee {box} here\n", "a {box} anchor without its @inline story"},
         {"words before anything\n", "line 1: text before @document and @story"},
         {"@document\n@figure\n", "line 2: unknown header @figure"},
     };
