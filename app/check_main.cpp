@@ -1,0 +1,242 @@
+// cesurix-check: the checks and file commands of the window, without a window.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/check_ports.h"
+#include "core/ansi_codepage.h"
+#include "core/list_files.h"
+#include "core/program_state.h"
+#include "core/text.h"
+#include "core/user_locale.h"
+#include "core/word_list_view.h"
+#include "host/session_model.h"
+#include "host/standin_host.h"
+#include "indesign/file_commands.h"
+#include "indesign/scan.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitError = 1;
+constexpr int kExitUsage = 2;
+
+const char* const kUsage =
+    R"(Usage:
+  cesurix-check [OPTIONS] active            check the active document
+  cesurix-check [OPTIONS] book              check the first open book
+  cesurix-check [OPTIONS] open FILE...      as "Load file to check" with these files chosen, in this order
+  cesurix-check [OPTIONS] drop FILE...      as dropping these files on the window, in this order
+
+Options:
+  --session FILE   stand-in InDesign session (default: $CESURIX_SESSION; none: InDesign is not running)
+  --no-tables --no-footnotes --soft --pages   the "Include" options, else their start values
+  --locale NAME    collation and the analysis's code page (default: from the environment)
+  --hyphen C       display hyphen of the printed rows: ! _ ~ -
+  --save           after the command, the save command (three files into the default folder)
+  --out DIR        with --save: the default folder becomes DIR just before saving
+  -q               no progress output
+  --help           this text
+
+The list's rows go to stdout, one per line; status texts, messages, the host's opens,
+closes, selections and zooms, and the progress go to stderr.
+Exit status: 0; 1 when an error was shown; 2 for wrong usage.
+)";
+
+struct Options {
+    std::string command;
+    std::vector<std::string> files;
+    std::optional<std::string> session;
+    std::optional<std::string> locale;
+    std::optional<std::string> out;
+    int hyphenTag = 0;
+    bool noTables = false;
+    bool noFootnotes = false;
+    bool soft = false;
+    bool pages = false;
+    bool save = false;
+    bool quiet = false;
+    bool help = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+int hyphenTagOf(const std::string& value) {
+    static const char* const kTokens[] = {"!", "_", "~", "-"};
+    for (int tag = 0; tag < 4; ++tag)
+        if (value == kTokens[tag])
+            return tag;
+    throw UsageError{"--hyphen takes one of ! _ ~ -, not \"" + value + "\""};
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    bool onlyOperands = false;
+    auto valueOf = [&](int& i, const char* name) -> std::string {
+        if (i + 1 >= argc)
+            throw UsageError{std::string(name) + " needs a value"};
+        return argv[++i];
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (onlyOperands || arg.empty() || arg[0] != '-' || arg == "-") {
+            if (options.command.empty())
+                options.command = arg;
+            else
+                options.files.push_back(arg);
+        } else if (arg == "--") {
+            onlyOperands = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else if (arg == "--session") {
+            options.session = valueOf(i, "--session");
+        } else if (arg == "--locale") {
+            options.locale = valueOf(i, "--locale");
+        } else if (arg == "--hyphen") {
+            options.hyphenTag = hyphenTagOf(valueOf(i, "--hyphen"));
+        } else if (arg == "--out") {
+            options.out = valueOf(i, "--out");
+        } else if (arg == "--no-tables") {
+            options.noTables = true;
+        } else if (arg == "--no-footnotes") {
+            options.noFootnotes = true;
+        } else if (arg == "--soft") {
+            options.soft = true;
+        } else if (arg == "--pages") {
+            options.pages = true;
+        } else if (arg == "--save") {
+            options.save = true;
+        } else if (arg == "-q") {
+            options.quiet = true;
+        } else {
+            throw UsageError{"unknown option " + arg};
+        }
+    }
+    if (options.help)
+        return options;
+    if (options.command.empty())
+        throw UsageError{"no command given"};
+    const bool takesFiles = options.command == "open" || options.command == "drop";
+    if (!takesFiles && options.command != "active" && options.command != "book")
+        throw UsageError{"unknown command " + options.command};
+    if (takesFiles && options.files.empty())
+        throw UsageError{options.command + " needs at least one file"};
+    if (!takesFiles && !options.files.empty())
+        throw UsageError{options.command + " takes no files"};
+    if (options.out && !options.save)
+        throw UsageError{"--out needs --save"};
+    return options;
+}
+
+/// Paths as a file dialog or a drop gives them: absolute.
+std::vector<std::string> absolutePaths(const std::vector<std::string>& paths) {
+    std::vector<std::string> result;
+    for (const std::string& path : paths) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+        result.push_back(error ? path : absolute.lexically_normal().string());
+    }
+    return result;
+}
+
+std::string withTrailingSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+bool shownOnStderr(const JournalEntry& entry) {
+    return entry.kind == JournalEntry::Kind::Open || entry.kind == JournalEntry::Kind::Close ||
+           entry.kind == JournalEntry::Kind::Select || entry.kind == JournalEntry::Kind::Zoom;
+}
+
+int run(const Options& options) {
+    std::unique_ptr<StandinHost> host;
+    std::string sessionPath = options.session.value_or("");
+    if (!options.session) {
+        const char* fromEnvironment = std::getenv("CESURIX_SESSION");
+        if (fromEnvironment)
+            sessionPath = fromEnvironment;
+    }
+    if (!sessionPath.empty()) {
+        try {
+            host = StandinHost::load(sessionPath);
+        } catch (const SessionError& error) {
+            std::fprintf(stderr, "error: %s\n", error.what());
+            return kExitError;
+        }
+        host->journal().setListener([](const JournalEntry& entry) {
+            if (shownOnStderr(entry))
+                std::fprintf(stderr, "host: %s\n", entry.line().c_str());
+        });
+    }
+
+    TextListView view;
+    ProgramState state(&view);
+    TextWindow window(state, stderr, options.quiet);
+    TextMessages messages(stderr);
+    state.AnsiCodePage = LocaleAnsiCodePage(options.locale ? *options.locale : ctypeLocaleFromEnvironment());
+    if (options.locale)
+        state.CollationLocale = options.locale->substr(0, options.locale->find_first_of(".@"));
+    state.Include.mettabel = !options.noTables;
+    state.Include.metfootnotes = !options.noFootnotes;
+    state.Include.plussoft = options.soft;
+    state.Include.pagenumbers = options.pages;
+    excla1Click(state, options.hyphenTag);
+    CheckEnvironment env{state, window, messages, host.get()};
+
+    bool escaped = false;
+    try {
+        if (options.command == "active")
+            IDActiefClick(env);
+        else if (options.command == "book")
+            IdboekClick(env);
+        else if (options.command == "open")
+            AfbrSpeedOpen(env, absolutePaths(options.files));
+        else
+            DropFiles(env, absolutePaths(options.files));
+        if (options.save) {
+            if (options.out)
+                state.DefaultFolder = withTrailingSlash(*options.out);
+            SaveLists(state, messages);
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error: %s\n", error.what());
+        escaped = true;
+    }
+
+    const int rows = state.WordList.count();
+    for (int row = 0; row < rows; ++row) {
+        const std::string text = utf16ToUtf8(VSGetText(state, row));
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+    return escaped || messages.errorShown() ? kExitError : kExitOk;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    try {
+        options = parseOptions(argc, argv);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "cesurix-check: %s\n\n%s", error.message.c_str(), kUsage);
+        return kExitUsage;
+    }
+    if (options.help) {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    return run(options);
+}
