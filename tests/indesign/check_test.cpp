@@ -1,0 +1,197 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "check_fakes.h"
+#include "core/text.h"
+#include "host/standin_host.h"
+#include "indesign/file_commands.h"
+#include "indesign/scan.h"
+
+namespace {
+
+using checktest::CheckRig;
+
+const std::string kDataDir = std::string(CESURIX_TEST_DATA) + "/check/";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+/// Every entry of the list with all fields of each occurrence, one entry a line:
+/// word TAB story:line:footnote:footnoteonpage:table:cell:page:pageline:bookdoc:inlineframe; ...
+std::string dumpList(const ProgramState& state) {
+    std::string out;
+    for (int i = 0; i < state.WordList.count(); ++i) {
+        out += utf16ToUtf8(state.WordList.word(i));
+        const Treclist* occurrences = state.WordList.occurrences(i);
+        for (int j = 0; occurrences && j < occurrences->count(); ++j) {
+            const hyphenrec& r = *occurrences->record(j);
+            out += j == 0 ? "\t" : "; ";
+            for (const int32_t v : {r.story, r.line, r.footnote, r.footnoteonpage, r.table, r.cell})
+                out += std::to_string(v) + ":";
+            out += r.page + ":" + std::to_string(r.pageline) + ":" + std::to_string(r.bookdoc) + ":" +
+                   std::to_string(r.inlineframe);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+std::string rows(const ProgramState& state) {
+    std::string out;
+    for (int i = 0; i < state.WordList.count(); ++i)
+        out += utf16ToUtf8(VSGetText(state, i)) + "\n";
+    return out;
+}
+
+struct HostRig : CheckRig {
+    explicit HostRig(const std::string& session) : host(StandinHost::load(kDataDir + session)) {
+        env.titles = host.get();
+        state.CollationLocale = "en_US";
+    }
+    std::vector<std::string> journal() const {
+        std::vector<std::string> lines;
+        for (const JournalEntry& entry : host->journal().entries())
+            if (entry.kind != JournalEntry::Kind::Script)
+                lines.push_back(entry.line());
+        return lines;
+    }
+    std::unique_ptr<StandinHost> host;
+};
+
+TEST(Check, ListsMatchTheExpectedFiles) {
+    struct Case {
+        const char* session;
+        bool book;
+        IncludeOptions include;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"story-session.json", false, {}, "story.expected"},
+        {"story-session.json", false, {true, true, true, false}, "story-soft.expected"},
+        {"story-session.json", false, {false, false, false, false}, "story-plain.expected"},
+        {"story-session.json", false, {true, true, false, true}, "story-pages.expected"},
+        {"book-session.json", true, {}, "book.expected"},
+        {"book-session.json", true, {true, true, false, true}, "book-pages.expected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        HostRig rig(c.session);
+        rig.state.Include = c.include;
+        if (c.book)
+            IdboekClick(rig.env);
+        else
+            IDActiefClick(rig.env);
+        EXPECT_EQ(dumpList(rig.state), readFile(kDataDir + c.expected));
+        EXPECT_TRUE(rig.messages.shown.empty());
+    }
+}
+
+TEST(Check, RowsShowPagesAndFootnotesPerPage) {
+    HostRig rig("story-session.json");
+    rig.state.Include.pagenumbers = true;
+    IDActiefClick(rig.env);
+    EXPECT_EQ(rows(rig.state), readFile(kDataDir + "story-pages.rows"));
+    EXPECT_EQ(rig.window.status, "10 words in list; 11 hyphenations");
+}
+
+TEST(Check, BookOpensOnlyItsClosedDocumentsAndClosesThemUnsaved) {
+    HostRig rig("book-session.json");
+    IdboekClick(rig.env);
+    // The unsaved document met while looking for paths does not end the check.
+    EXPECT_TRUE(rig.messages.shown.empty());
+    const std::vector<std::string> expected = {
+        "open " + kDataDir + "alpha.indd window=false", "close alpha.indd save=no",
+        "open " + kDataDir + "gamma.indd window=false", "close gamma.indd save=no"};
+    EXPECT_EQ(rig.journal(), expected);
+    EXPECT_EQ(rig.host->openDocumentNames(), (std::vector<std::string>{"Untitled-1", "beta.indd"}));
+    EXPECT_EQ(rig.state.DefaultFolder, kDataDir);
+    EXPECT_EQ(rig.host->scriptVersion(), 6.0);
+
+    EXPECT_EQ(rig.window.eventsStartingWith("progress"),
+              (std::vector<std::string>{"progress 0", "progress 0", "progress 50", "progress 100", "progress hidden"}));
+    EXPECT_EQ(rig.window.eventsStartingWith("hint"), (std::vector<std::string>{"hint Abort", "hint Exit without saving"}));
+    EXPECT_EQ(rig.window.eventsStartingWith("timer"), (std::vector<std::string>{"timer 1000", "timer stopped"}));
+    EXPECT_FALSE(rig.state.ScanBusy);
+    EXPECT_TRUE(rig.state.LastFileCheck.empty());
+}
+
+TEST(Check, StopRequestEndsTheBookAfterTheCurrentDocument) {
+    HostRig rig("book-session.json");
+    rig.window.onProcessMessages = [&rig] { rig.state.StopRequested = true; };
+    IdboekClick(rig.env);
+    EXPECT_EQ(dumpList(rig.state), "hy!phen\t1:1:-1:-1:-1:-1::-1:1:-1\n");
+    EXPECT_EQ(rig.journal(), (std::vector<std::string>{"open " + kDataDir + "alpha.indd window=false",
+                                                        "close alpha.indd save=no"}));
+    EXPECT_FALSE(rig.state.StopRequested);
+    EXPECT_EQ(rig.window.status, "1 words in list; 1 hyphenations");
+}
+
+TEST(Check, FileNameWithAQuoteStillYieldsItsLines) {
+    HostRig rig("story-session.json");
+    ASSERT_TRUE(ScanDocuments(rig.env, std::vector<std::string>{kDataDir + "o'brien.indd"}, false));
+    EXPECT_EQ(dumpList(rig.state), "na!me\t1:1:-1:-1:-1:-1::-1:-1:-1\n");
+    EXPECT_EQ(rig.state.LastFileCheck, std::vector<std::string>{kDataDir + "o'brien.indd"});
+}
+
+TEST(Check, FileNamesThatCouldBreakTheScriptAreEscaped) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cesurix-check-names";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string names[] = {"line\nbreak.indd", "para\u2028sep.indd", "tail\\.indd",
+                                 "x');app.documents.item(0).close(); ('.indd"};
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+        paths.push_back((dir / name).string());
+        std::ofstream(paths.back()) << readFile(kDataDir + "alpha.indd");
+    }
+    HostRig rig("story-session.json");
+    ASSERT_TRUE(ScanDocuments(rig.env, paths, false));
+    ASSERT_EQ(rig.state.WordList.count(), 1);
+    EXPECT_EQ(rig.state.WordList.occurrences(0)->count(), 4);
+    EXPECT_TRUE(rig.messages.shown.empty());
+    EXPECT_EQ(rig.host->openDocumentNames(), (std::vector<std::string>{"story.indd", "o'brien.indd"}));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Check, NothingOpen) {
+    CheckRig noSession;
+    EXPECT_THROW(IDActiefClick(noSession.env), AutomationError);
+    EXPECT_FALSE(noSession.state.ScanBusy);
+    EXPECT_EQ(noSession.window.eventsStartingWith("hint").back(), "hint Exit without saving");
+    EXPECT_EQ(noSession.window.eventsStartingWith("timer").back(), "timer stopped");
+
+    auto host = StandinHost::loadText(R"({"format": "cesurix-session/1", "version": "CS5"})");
+    CheckRig empty;
+    empty.env.titles = host.get();
+    IDActiefClick(empty.env);
+    EXPECT_TRUE(empty.messages.shown.empty());
+    EXPECT_EQ(empty.state.WordList.count(), 0);
+    EXPECT_EQ(empty.window.status, "No hyphenated words");
+
+    IdboekClick(empty.env);
+    ASSERT_EQ(empty.messages.shown.size(), 1u);
+    EXPECT_EQ(empty.messages.shown[0].rfind("error: ", 0), 0u) << empty.messages.shown[0];
+    EXPECT_NE(empty.messages.shown[0].find("book"), std::string::npos) << empty.messages.shown[0];
+}
+
+TEST(Check, UnsavedActiveDocumentIsReported) {
+    auto host = StandinHost::loadText(R"({"format": "cesurix-session/1", "documents": [
+        {"format": "cesurix-document/1", "name": "Untitled-1", "pages": ["1"],
+         "stories": [{"lines": ["Never sa", "ved."]}]}]})");
+    CheckRig rig;
+    rig.env.titles = host.get();
+    IDActiefClick(rig.env);
+    ASSERT_EQ(rig.messages.shown.size(), 1u);
+    EXPECT_EQ(rig.state.WordList.count(), 0);
+}
+
+} // namespace
