@@ -1,0 +1,224 @@
+#include "indesign/file_commands.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "check_fakes.h"
+#include "core/text.h"
+#include "host/standin_host.h"
+#include "indesign/scan.h"
+
+namespace {
+
+using checktest::CheckRig;
+namespace fs = std::filesystem;
+
+const std::string kDataDir = std::string(CESURIX_TEST_DATA) + "/check/";
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+/// UTF-16LE with byte-order mark and CR LF line ends, as the save command writes.
+std::string workFileBytes(const std::vector<std::string>& lines) {
+    std::string bytes = "\xFF\xFE";
+    for (const std::string& line : lines) {
+        for (const char16_t c : utf8ToUtf16(line) + u"\r\n") {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>(c >> 8);
+        }
+    }
+    return bytes;
+}
+
+std::vector<std::string> words(const ProgramState& state) {
+    std::vector<std::string> out;
+    for (int i = 0; i < state.WordList.count(); ++i)
+        out.push_back(utf16ToUtf8(state.WordList.word(i)));
+    return out;
+}
+
+class FileCommands : public testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                ("cesurix-files-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        rig.state.CollationLocale = "en_US";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const std::string path = (m_dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string folder() const { return m_dir.string() + "/"; }
+    std::string joined() const { return folder() + kJoinedListName; }
+
+    CheckRig rig;
+    const std::string m_plain = "hyp!hen 3:4\nre!cord 1:2\nhyp!hen 5:6\n";
+    const std::string m_work = workFileBytes({"ab!c", "1:2:-1:-1:-1:-1::-1:-1:-1", "de!f", "3:4:-1:-1:-1:-1::-1:-1:-1"});
+
+private:
+    fs::path m_dir;
+};
+
+TEST_F(FileCommands, OneChosenListIsReadDirectlyButADropIsJoinedFirst) {
+    const std::string list = write("list.txt", m_plain);
+    AfbrSpeedOpen(rig.env, {list});
+    EXPECT_EQ(rig.state.CurrentFile, list);
+    EXPECT_FALSE(fs::exists(joined()));
+    EXPECT_EQ(rig.state.DefaultFolder, folder());
+    EXPECT_EQ(words(rig.state), (std::vector<std::string>{"hyp!hen 3:4", "hyp!hen 5:6", "re!cord 1:2"}));
+    EXPECT_EQ(rig.window.eventsStartingWith("ShowWordList").size(), 1u);
+
+    CheckRig dropRig;
+    EXPECT_TRUE(DropFiles(dropRig.env, {list}));
+    EXPECT_EQ(dropRig.state.CurrentFile, joined());
+    EXPECT_EQ(readFile(joined()), m_plain);
+    EXPECT_EQ(dropRig.state.WordList.count(), 3);
+    EXPECT_EQ(dropRig.view.rows, 3);
+    EXPECT_EQ(dropRig.view.updates, 0);
+}
+
+TEST_F(FileCommands, FirstChosenFileDecidesBetweenAloneAndJoined) {
+    const std::string work = write("hyphens.txt", m_work);
+    const std::string a = write("a.txt", "x!y 1\n");
+    const std::string b = write("b.txt", "z!w 2\n");
+
+    AfbrSpeedOpen(rig.env, {work, a, b}); // a work file first: read alone
+    EXPECT_EQ(rig.state.CurrentFile, work);
+    EXPECT_EQ(words(rig.state), (std::vector<std::string>{"ab!c", "de!f"}));
+    EXPECT_FALSE(fs::exists(joined()));
+
+    CheckRig lists;
+    AfbrSpeedOpen(lists.env, {a, b, work}); // a word list first: all joined
+    EXPECT_EQ(lists.state.CurrentFile, joined());
+    EXPECT_EQ(readFile(joined()), "x!y 1\nz!w 2\n" + m_work);
+
+    CheckRig dropped;
+    DropFiles(dropped.env, {work, a, b}); // a drop joins whatever the kind
+    EXPECT_EQ(readFile(joined()), m_work + "x!y 1\nz!w 2\n");
+    EXPECT_TRUE(dropped.state.LastFileCheck.empty());
+}
+
+TEST_F(FileCommands, DroppedTodoFileIsReadUnmergedAndNumberedListsAreRewritten) {
+    const std::string todo = write("ToDo.TXT", "zz-top 1\nhyp-hen 2\nhyp-hen 3\n");
+    DropFiles(rig.env, {todo});
+    EXPECT_EQ(words(rig.state), (std::vector<std::string>{"zz-top 1", "hyp-hen 2", "hyp-hen 3"}));
+    EXPECT_TRUE(rig.window.eventsStartingWith("ShowWordList").empty());
+
+    const std::string numbered = write("numbers.txt", "12 hyp-hen\n3 re-cord\n007 hyp-hen\n");
+    CheckRig numberedRig;
+    numberedRig.state.CollationLocale = "en_US";
+    DropFiles(numberedRig.env, {numbered});
+    EXPECT_EQ(words(numberedRig.state), (std::vector<std::string>{"hyp!hen 7, 12", "re!cord 3"}));
+    EXPECT_EQ(numberedRig.window.status, "2 woorden");
+    EXPECT_EQ(numberedRig.view.rows, 2);
+}
+
+TEST_F(FileCommands, FinalCtrlZIsCutOffTheFileThatIsRead) {
+    const std::string list = write("list.txt", m_plain + "\x1A");
+    AfbrSpeedOpen(rig.env, {list});
+    EXPECT_EQ(readFile(list), m_plain);
+    EXPECT_EQ(rig.state.WordList.count(), 3);
+
+    const std::string other = write("other.txt", m_plain + "\x1A");
+    CheckRig dropRig;
+    DropFiles(dropRig.env, {other});
+    EXPECT_EQ(readFile(other), m_plain + "\x1A");
+    EXPECT_EQ(readFile(joined()), m_plain);
+}
+
+TEST_F(FileCommands, UnusableOrMissingFirstFile) {
+    const std::string empty = write("empty.txt", "");
+    AfbrSpeedOpen(rig.env, {empty});
+    EXPECT_EQ(rig.messages.shown, (std::vector<std::string>{"error centred: The file " + empty + " | cannot be opened"}));
+    EXPECT_EQ(rig.state.DefaultFolder, folder());
+
+    CheckRig dropRig;
+    dropRig.state.DefaultFolder = "/before/";
+    EXPECT_TRUE(DropFiles(dropRig.env, {empty}));
+    EXPECT_EQ(dropRig.messages.shown,
+              (std::vector<std::string>{"error centred: Bestand " + empty + " | kan niet geopend worden"}));
+    EXPECT_EQ(dropRig.state.DefaultFolder, "/before/");
+    EXPECT_FALSE(DropFiles(dropRig.env, {}));
+
+    CheckRig gone;
+    gone.state.DefaultFolder = "/before/";
+    AfbrSpeedOpen(gone.env, {folder() + "gone.txt"});
+    EXPECT_TRUE(gone.messages.shown.empty());
+    EXPECT_EQ(gone.state.DefaultFolder, "/before/");
+    EXPECT_TRUE(gone.window.events.empty());
+}
+
+TEST_F(FileCommands, LoadListFileReportsEachFailure) {
+    rig.state.WordList.add(u"kept!word");
+    struct Case {
+        std::string file;
+        std::string message;
+        int countAfter;
+    };
+    const std::string empty = write("empty.txt", "");
+    const std::string bad = write("bad.txt", workFileBytes({"ab!c", "1:2:-1:-1:-1:-1::-1:-1:-1", "de!f", "3:x"}));
+    const Case cases[] = {
+        {folder() + "missing.txt", "error centred: Can't open " + folder() + "missing.txt!", 1},
+        {empty, "error centred: Error reading " + empty + "!", 1},
+        {bad, "error: Cannot load bad.txt!", 1}, // the pair before the bad one stays
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        rig.messages.shown.clear();
+        rig.state.CurrentFile = c.file;
+        EXPECT_FALSE(LoadListFile(rig.env, true));
+        EXPECT_EQ(rig.messages.shown, std::vector<std::string>{c.message});
+        EXPECT_EQ(rig.state.WordList.count(), c.countAfter);
+    }
+    EXPECT_EQ(words(rig.state), std::vector<std::string>{"ab!c"});
+    EXPECT_EQ(rig.window.status, "");
+    EXPECT_EQ(rig.window.eventsStartingWith("busy").size(), rig.window.eventsStartingWith("not busy").size());
+}
+
+TEST_F(FileCommands, LoadSetsTheDefaultFolderAndForgetsTheLastFileCheck) {
+    rig.state.LastFileCheck = {"/x/a.indd"};
+    rig.state.DefaultFolder = "/elsewhere/";
+    rig.state.CurrentFile = write("hyphens.txt", m_work);
+    EXPECT_TRUE(LoadListFile(rig.env, false));
+    EXPECT_EQ(rig.state.DefaultFolder, folder());
+    EXPECT_TRUE(rig.state.LastFileCheck.empty());
+    EXPECT_EQ(rig.window.eventsStartingWith("status"), (std::vector<std::string>{"status Loading file(s)..."}));
+}
+
+TEST_F(FileCommands, InDesignFilesGoToTheCheckWhateverFollows) {
+    auto host = StandinHost::load(kDataDir + "book-session.json");
+    rig.env.titles = host.get();
+    AfbrSpeedOpen(rig.env, {kDataDir + "gamma.indd", kDataDir + "beta.indd"});
+    EXPECT_EQ(words(rig.state), (std::vector<std::string>{"ano!ther", "fi!nal", "hy!phen"}));
+    EXPECT_EQ(rig.state.LastFileCheck, (std::vector<std::string>{kDataDir + "gamma.indd", kDataDir + "beta.indd"}));
+    EXPECT_EQ(rig.state.DefaultFolder, kDataDir);
+    EXPECT_EQ(rig.window.eventsStartingWith("ShowWordList").size(), 1u);
+
+    // A text file dropped after an InDesign file goes to the check too, where InDesign
+    // cannot open it: the error is shown and the list of what was found before stays.
+    const std::string text = write("notes.txt", m_plain);
+    CheckRig dropRig;
+    dropRig.env.titles = host.get();
+    DropFiles(dropRig.env, {kDataDir + "alpha.indd", text});
+    ASSERT_EQ(dropRig.messages.shown.size(), 1u);
+    EXPECT_EQ(dropRig.messages.shown[0].rfind("error: ", 0), 0u);
+    EXPECT_EQ(words(dropRig.state), std::vector<std::string>{"hy!phen"});
+    EXPECT_EQ(dropRig.window.eventsStartingWith("ShowWordList").size(), 1u);
+    EXPECT_EQ(host->openDocumentNames(), (std::vector<std::string>{"Untitled-1", "beta.indd"}));
+}
+
+} // namespace
