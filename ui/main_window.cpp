@@ -1,0 +1,629 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/ansi_codepage.h"
+#include "core/list_files.h"
+#include "core/user_locale.h"
+#include "core/word_list_view.h"
+#include "indesign/automation.h"
+#include "indesign/scan.h"
+#include "ui/word_list_model.h"
+#include "util/text_helpers.h"
+#include "util/tick_count.h"
+#include "util/version_info.h"
+
+static void initIconResources() {
+    Q_INIT_RESOURCE(icons);
+}
+
+namespace {
+
+constexpr int kClientWidth = 381;
+constexpr int kClientHeight = 319;
+constexpr int kTopStripHeight = 41;
+constexpr int kBottomStripHeight = 37;
+constexpr int kProgressHeight = 12;
+constexpr int kButtonPanelHeight = 26;
+constexpr int kStatusHeight = 25;
+constexpr int kSquareSize = 6;
+constexpr int kToolButtonWidth = 30;
+constexpr int kToolButtonHeight = 24;
+const QSize kPictureSize(22, 18);
+
+class NoTitles final : public WindowTitles {
+public:
+    std::vector<std::string> topLevelTitles() const override { return {}; }
+};
+
+QFont trebuchet(int pixels) {
+    QFont font;
+    font.setFamilies({"Trebuchet MS", "DejaVu Sans", "Liberation Sans", "Arial"});
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QIcon toolIcon(const QString& name) {
+    QIcon icon;
+    icon.addFile(":/cesurix/icons/" + name + ".svg", kPictureSize, QIcon::Normal);
+    // The button under the mouse shows the brighter set.
+    icon.addFile(":/cesurix/icons/" + name + "_hot.svg", kPictureSize, QIcon::Active);
+    return icon;
+}
+
+QString fromUtf16(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TSquare::TSquare(QWidget* parent) : QWidget(parent) {
+    setFixedSize(kSquareSize, kSquareSize);
+}
+
+void TSquare::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect r = rect();
+    painter.fillRect(r, palette().color(QPalette::Button).darker(112));
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(r.topLeft(), r.topRight());
+    painter.drawLine(r.topLeft(), r.bottomLeft());
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(r.bottomLeft(), r.bottomRight());
+    painter.drawLine(r.topRight(), r.bottomRight());
+}
+
+void TSquare::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked(event->modifiers());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TForm1::TForm1(const WindowTitles* titles, QWidget* parent)
+    : QMainWindow(parent), VB(this), m_messages(VB), m_toolTips(this), m_titles(titles) {
+    initIconResources();
+    setWindowTitle("Cesurix");
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFont(trebuchet(13));
+    createControls();
+    createOptionsMenu();
+    createListMenu();
+    resize(kClientWidth, kClientHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(kClientWidth / 2, kClientHeight / 2));
+    FormCreate();
+
+}
+
+TForm1::~TForm1() {
+    if (m_busyCursor)
+        QGuiApplication::restoreOverrideCursor();
+    m_state.WordList.Showlist = nullptr;
+}
+
+void TForm1::createControls() {
+    auto* central = new QWidget(this);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    Panel4 = new QWidget(central);
+    Panel4->setFixedHeight(kTopStripHeight);
+    for (int i = 0; i < 4; ++i) {
+        TopSquares[i] = new TSquare(Panel4);
+        TopSquares[i]->move(8 + 12 * i, 19);
+    }
+    Panel2 = TopSquares[1];
+    Panel2->setCursor(Qt::PointingHandCursor);
+    connect(Panel2, &TSquare::clicked, this,
+            [this](Qt::KeyboardModifiers modifiers) { guarded([&] { Panel2Click(modifiers); }); });
+    Edit = new QLineEdit(Panel4);
+    Edit->setGeometry(72, 8, 297, 31);
+    Edit->setFont(trebuchet(17));
+    column->addWidget(Panel4);
+
+    VS = new TWordListView(m_state, central);
+    VS->setFrameShape(QFrame::StyledPanel);
+    column->addWidget(VS, 1);
+    connect(VS, &QAbstractItemView::clicked, this, [this] { guarded([&] { VSClick(); }); });
+    connect(VS, &TWordListView::keyReleased, this, [this](int key) { guarded([&] { VSKeyUp(key); }); });
+
+    Panel3 = new QWidget(central);
+    Panel3->setFixedHeight(kBottomStripHeight);
+    ProgressBar = new QProgressBar(Panel3);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->hide();
+    ButtonPanel = new QFrame(Panel3);
+    ButtonPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    timel = new QLabel(ButtonPanel);
+    timel->setGeometry(2, 0, 56, kButtonPanelHeight);
+    for (int i = 0; i < 3; ++i)
+        (new TSquare(ButtonPanel))->move(60 + 12 * i, (kButtonPanelHeight - kSquareSize) / 2);
+
+    ToolBar1 = new QWidget(ButtonPanel);
+    auto* row = new QHBoxLayout(ToolBar1);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    OptiesBtn = addToolButton("options", "Options");
+    addToolSeparator();
+    DelAfbrBtn = addToolButton("delete", "Delete item");
+    NextItem = addToolButton("next", "Skip item");
+    PrevItem = addToolButton("previous", "Back");
+    addToolSeparator();
+    AfbrSpeed = addToolButton("open", "Load file to check");
+    EindeSaveBtn = addToolButton("save", "Save file");
+    EindeBtn = addToolButton("exit", "Exit");
+    connect(OptiesBtn, &QToolButton::clicked, this, [this] { guarded([&] { OptiesBtnClick(); }); });
+    connect(DelAfbrBtn, &QToolButton::clicked, this, [this] { guarded([&] { DeleteClick(); }); });
+    connect(NextItem, &QToolButton::clicked, this, [this] { guarded([&] { NextItemClick(); }); });
+    connect(PrevItem, &QToolButton::clicked, this, [this] { guarded([&] { PrevItemClick(); }); });
+    connect(AfbrSpeed, &QToolButton::clicked, this, [this] { guarded([&] { AfbrSpeedClick(); }); });
+    connect(EindeSaveBtn, &QToolButton::clicked, this, [this] { guarded([&] { EindeSaveClick(); }); });
+    connect(EindeBtn, &QToolButton::clicked, this, [this] { guarded([&] { EindeClick(); }); });
+    column->addWidget(Panel3);
+    setCentralWidget(central);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setFixedHeight(kStatusHeight);
+    m_statusLabel = new QLabel(StatusBar);
+    m_statusLabel->setContentsMargins(4, 0, 0, 0);
+    StatusBar->addWidget(m_statusLabel, 1);
+    setStatusBar(StatusBar);
+
+    CB = new QListWidget(central);
+    CB->hide();
+
+    Timer = new QTimer(this);
+    Timer->setInterval(1000);
+    connect(Timer, &QTimer::timeout, this, [this] { guarded([&] { TimerTimer(); }); });
+}
+
+QToolButton* TForm1::addToolButton(const QString& icon, const QString& hint) {
+    auto* button = new QToolButton(ToolBar1);
+    button->setIcon(toolIcon(icon));
+    button->setIconSize(kPictureSize);
+    button->setFixedSize(kToolButtonWidth, kToolButtonHeight);
+    button->setAutoRaise(true);
+    button->setToolTip(hint);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->layout()->addWidget(button);
+    return button;
+}
+
+void TForm1::addToolSeparator() {
+    auto* line = new QFrame(ToolBar1);
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setFixedSize(8, kToolButtonHeight - 4);
+    ToolBar1->layout()->addWidget(line);
+}
+
+void TForm1::createOptionsMenu() {
+    OptiePop = new QMenu(this);
+    IDActief = OptiePop->addAction("Check &active document");
+    Idboek = OptiePop->addAction("Check book");
+    Idboek->setVisible(false);
+    connect(IDActief, &QAction::triggered, this, [this] { guarded([&] { IDActiefClick(); }); });
+    connect(Idboek, &QAction::triggered, this, [this] { guarded([&] { IdboekClick(); }); });
+    OptiePop->addSeparator(); // N4
+
+    Include1 = OptiePop->addMenu("Include");
+    auto toggle = [this](QMenu* menu, const QString& caption, bool ticked, bool IncludeOptions::*option) {
+        QAction* action = menu->addAction(caption);
+        action->setCheckable(true);
+        action->setChecked(ticked);
+        m_state.Include.*option = ticked;
+        connect(action, &QAction::toggled, this, [this, option](bool on) {
+            m_state.Include.*option = on;
+            if (option == &IncludeOptions::pagenumbers)
+                VS->wordModel()->refreshAll();
+        });
+        return action;
+    };
+    mettabel = toggle(Include1, "Tables", true, &IncludeOptions::mettabel);
+    metfootnotes = toggle(Include1, "Footnotes", true, &IncludeOptions::metfootnotes);
+    Include1->addSeparator(); // N1
+    plussoft = toggle(Include1, "Discretionary hyphens", false, &IncludeOptions::plussoft);
+    Include1->addSeparator(); // N3
+    pagenumbers = toggle(Include1, "Page numbers (in files only)", false, &IncludeOptions::pagenumbers);
+
+    Display1 = OptiePop->addMenu("Display");
+    HintBtn = Display1->addAction("&Hints off");
+    connect(HintBtn, &QAction::triggered, this, [this] { guarded([&] { HintBtnClick(); }); });
+    Keepontop1 = Display1->addAction("Keep on top");
+    Keepontop1->setCheckable(true);
+    Keepontop1->setChecked(true);
+    connect(Keepontop1, &QAction::triggered, this, [this] { guarded([&] { Keepontop1Click(); }); });
+    Hyphentoken1 = Display1->addMenu("Display hyphen (list)");
+    m_hyphenGroup = new QActionGroup(this);
+    m_hyphenGroup->setExclusive(true);
+    const char* captions[] = {"Exclamation mark", "Underscore", "Tilde", "Hyphen"};
+    std::array<QAction*, 4> tokens{};
+    for (int tag = 0; tag < 4; ++tag) {
+        tokens[tag] = Hyphentoken1->addAction(captions[tag]);
+        tokens[tag]->setCheckable(true);
+        tokens[tag]->setData(tag);
+        m_hyphenGroup->addAction(tokens[tag]);
+        connect(tokens[tag], &QAction::triggered, this, [this, tag] { guarded([&] { excla1Click(tag); }); });
+    }
+    excla1 = tokens[0];
+    Underscore1 = tokens[1];
+    ilde1 = tokens[2];
+    Hyphen1 = tokens[3];
+    excla1->setChecked(true);
+
+    OptiePop->addSeparator(); // N2
+    MNOver = OptiePop->addAction("&About");
+    connect(MNOver, &QAction::triggered, this, [this] { guarded([&] { OverClick(); }); });
+}
+
+void TForm1::createListMenu() {
+    afbrpop = new QMenu(VS);
+    Delete1 = afbrpop->addAction("Remove");
+    Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
+    MNUndelete = afbrpop->addAction("Undo");
+    MNUndelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    for (QAction* action : {Delete1, MNUndelete}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        VS->addAction(action);
+    }
+    connect(Delete1, &QAction::triggered, this, [this] { guarded([&] { DeleteClick(); }); });
+    connect(MNUndelete, &QAction::triggered, this, [this] { guarded([&] { MNUndeleteClick(); }); });
+    // A hidden entry's shortcut would not fire; the entries are hidden only while the menu shows.
+    connect(afbrpop, &QMenu::aboutToHide, this, [this] {
+        Delete1->setVisible(true);
+        MNUndelete->setVisible(true);
+    });
+    VS->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(VS, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        guarded([&] {
+            afbrpopPopup();
+            afbrpop->popup(VS->viewport()->mapToGlobal(at));
+        });
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start and end
+
+void TForm1::FormCreate() {
+    static const NoTitles noTitles;
+    Getappversion(m_titles ? *m_titles : noTitles, m_state.InDesignVersion);
+    m_state.AnsiCodePage = LocaleAnsiCodePage(ctypeLocaleFromEnvironment());
+    m_state.CollationLocale = collateLocaleFromEnvironment();
+    m_state.HyphenToken = u'!';
+    UpdateButtons(false);
+    m_state.DeletedWords.clear();
+    m_state.WordList.clear();
+    m_state.WordList.Showlist = VS;
+}
+
+void TForm1::FormActivate() {
+    ShowStatus("");
+    UpdateButtons(true);
+}
+
+void TForm1::FormResize() {
+    Edit->move(TopSquares[3]->x() + 16, Edit->y());
+    // The top strip spans the window, but is only laid out after the first resize.
+    Edit->resize(width() - 66, Edit->height());
+    layoutStrips();
+}
+
+void TForm1::layoutStrips() {
+    const int width = this->width();
+    ProgressBar->setGeometry(0, 0, width, kProgressHeight);
+    ButtonPanel->setGeometry(0, kBottomStripHeight - kButtonPanelHeight, width, kButtonPanelHeight);
+    const QSize bar = ToolBar1->sizeHint();
+    ToolBar1->setGeometry(width - bar.width() - 2, (kButtonPanelHeight - bar.height()) / 2, bar.width(),
+                          bar.height());
+}
+
+void TForm1::FormClose() {
+    m_state.WordList.clear();
+    m_state.DeletedWords.clear();
+    VS->setRowCount(0);
+}
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        guarded([&] { FormActivate(); });
+    return QMainWindow::event(event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    guarded([&] { FormResize(); });
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (m_checkDepth > 0) {
+        // The running check still uses the list: ask it to stop and close once it has ended.
+        m_state.StopRequested = true;
+        m_closePending = true;
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+}
+
+void TForm1::EindeClick() {
+    if (m_state.ScanBusy) {
+        m_state.StopRequested = true;
+        return;
+    }
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Ports
+
+QString TForm1::statusText() const {
+    return m_statusLabel->text();
+}
+
+void TForm1::ShowStatus(const std::string& text) {
+    m_statusLabel->setText(QString::fromStdString(text));
+}
+
+void TForm1::UpdateButtons(bool enabled) {
+    const ToolbarStates states = toolbarStates(m_state, enabled);
+    OptiesBtn->setEnabled(states.OptiesBtn);
+    DelAfbrBtn->setEnabled(states.DelAfbrBtn);
+    NextItem->setEnabled(states.NextItem);
+    PrevItem->setEnabled(states.PrevItem);
+    AfbrSpeed->setEnabled(states.AfbrSpeed);
+    EindeSaveBtn->setEnabled(states.EindeSaveBtn);
+    EindeBtn->setEnabled(states.EindeBtn);
+}
+
+void TForm1::ShowCurrentWord() {
+    ::ShowCurrentWord(m_state, *this);
+}
+
+void TForm1::setEditText(const std::u16string& text) {
+    Edit->setText(fromUtf16(text));
+}
+
+void TForm1::processMessages() {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TForm1::showProgress(int position) {
+    ProgressBar->setValue(position);
+    ProgressBar->show();
+}
+
+void TForm1::hideProgress() {
+    ProgressBar->hide();
+}
+
+void TForm1::setExitHint(const std::string& hint) {
+    EindeBtn->setToolTip(QString::fromStdString(hint));
+}
+
+void TForm1::startTimer(int intervalMs) {
+    Timer->setInterval(intervalMs);
+    Timer->start();
+}
+
+void TForm1::stopTimer() {
+    Timer->stop();
+    timel->clear();
+}
+
+void TForm1::setBusy(bool busy) {
+    if (busy == m_busyCursor)
+        return;
+    m_busyCursor = busy;
+    if (busy)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
+    centralWidget()->setEnabled(!busy);
+}
+
+void TForm1::ShowWordList() {
+    ::ShowWordList(m_state, *this);
+    if (m_state.WordList.count() > 0)
+        VS->setFocus();
+}
+
+void TForm1::reportError(const std::string& text) {
+    // Posted, so the box never opens inside the call that failed.
+    QTimer::singleShot(0, this, [this, text] {
+        try {
+            VB.AddLine(text);
+            VB.ShowError();
+        } catch (const std::exception&) {
+            // The box itself failed; there is nowhere left to report it.
+        }
+    });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Checks and the save command
+
+CheckEnvironment TForm1::environment() {
+    static const NoTitles noTitles;
+    return CheckEnvironment{m_state, *this, m_messages, m_titles ? m_titles : &noTitles};
+}
+
+bool TForm1::runCheck(const std::function<void(CheckEnvironment&)>& check) {
+    if (m_checkDepth > 0)
+        return false;
+    ++m_checkDepth;
+    struct EndOfCheck {
+        TForm1& form;
+        ~EndOfCheck() {
+            --form.m_checkDepth;
+            if (form.m_closePending) {
+                form.m_closePending = false;
+                // Posted: the close must not run inside the handler that ran the check.
+                QTimer::singleShot(0, &form, [f = &form] { f->close(); });
+            }
+        }
+    } endOfCheck{*this};
+    CheckEnvironment env = environment();
+    check(env);
+    return true;
+}
+
+void TForm1::IDActiefClick() {
+    runCheck([](CheckEnvironment& env) { ::IDActiefClick(env); });
+}
+
+void TForm1::IdboekClick() {
+    runCheck([](CheckEnvironment& env) { ::IdboekClick(env); });
+}
+
+void TForm1::EindeSaveClick() {
+    SaveLists(m_state, m_messages);
+}
+
+void TForm1::AfbrSpeedClick() {}
+
+// ---------------------------------------------------------------------------------------------
+// Options menu
+
+void TForm1::OptiesBtnClick() {
+    if (OptiePopPopup())
+        OptiePop->popup(OptiesBtn->mapToGlobal(QPoint(0, OptiesBtn->height())));
+}
+
+bool TForm1::OptiePopPopup() {
+    OptiesBtn->setDown(false);
+    IDActief->setVisible(true);
+    if (m_state.InDesignVersion == 0) {
+        static const NoTitles noTitles;
+        Getappversion(m_titles ? *m_titles : noTitles, m_state.InDesignVersion);
+    }
+    const ObjectRef app = CreateInDesign(m_state.InDesignVersion);
+    if (!app)
+        return true;
+    try {
+        IDActief->setVisible(app->getObject(kDispDocuments)->count() > 0);
+    } catch (const std::exception&) {
+        // Not knowing the documents leaves the entry offered.
+    }
+    Idboek->setVisible(app->getObject(kDispBooks)->count() > 0);
+    return true;
+}
+
+void TForm1::HintBtnClick() {
+    const bool turnOff = HintBtn->text() == "&Hints off";
+    m_toolTips.setEnabled(!turnOff);
+    HintBtn->setText(turnOff ? "&Hints on" : "&Hints off");
+}
+
+void TForm1::Keepontop1Click() {
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, Keepontop1->isChecked());
+    // Changing the flags hides the window.
+    if (wasVisible)
+        show();
+}
+
+void TForm1::OverClick() {
+    VersionText = ExeFileVersion();
+    VB.AddLine("Cesurix\n");
+    VB.AddLine("Versie: " + VersionText.substr(0, 3) + " (Build " + VersionText + ")");
+    VB.AddLine(" ");
+    VB.AtCursor = false;
+    VB.ShowInfo();
+}
+
+void TForm1::TimerTimer() {
+    const uint32_t elapsed = TickCount() - m_state.ScanStartTick;
+    timel->setText(QString::fromStdString(ElapsedTimeText(static_cast<int32_t>(elapsed))));
+}
+
+void TForm1::Panel2Click(Qt::KeyboardModifiers modifiers) {
+    const std::string text = Edit->text().toStdString();
+    if (modifiers & Qt::ShiftModifier)
+        Edit->setText(QString::fromStdString(RomanToNumber(text)));
+    else if (modifiers & Qt::ControlModifier)
+        Edit->setText(QString::fromStdString(NumberToRoman(text)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The list
+
+void TForm1::VSClick() {
+    const int row = VS->focusedRow();
+    if (row == -1)
+        return;
+    m_state.WordList.SetCurrentIndex(row);
+    ShowCurrentWord();
+}
+
+void TForm1::VSKeyUp(int key) {
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_End:
+    case Qt::Key_Home:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        ShowCurrentWord();
+        break;
+    default:
+        break;
+    }
+}
+
+void TForm1::NextItemClick() {
+    ::NextItemClick(m_state, *this);
+}
+
+void TForm1::PrevItemClick() {
+    ::PrevItemClick(m_state, *this);
+}
+
+void TForm1::DeleteClick() {
+    ::DeleteClick(m_state, *this);
+}
+
+void TForm1::MNUndeleteClick() {
+    ::MNUndeleteClick(m_state, *this);
+}
+
+void TForm1::afbrpopPopup() {
+    const PopupEntries entries = ::afbrpopPopup(m_state);
+    Delete1->setVisible(entries.Delete1);
+    MNUndelete->setVisible(entries.MNUndelete);
+}
+
+void TForm1::excla1Click(int tag) {
+    if (!::excla1Click(m_state, tag))
+        return;
+    if (QAction* entry = m_hyphenGroup->actions().value(tag))
+        entry->setChecked(true);
+    VS->wordModel()->refreshAll();
+    VS->viewport()->update();
+}

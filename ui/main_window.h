@@ -1,0 +1,199 @@
+#pragma once
+
+#include <array>
+#include <exception>
+#include <functional>
+#include <string>
+
+#include <QMainWindow>
+
+#include "core/program_state.h"
+#include "dialogs/vraag_box.h"
+#include "indesign/check_port.h"
+#include "ui/tool_tip_switch.h"
+#include "ui/vraag_message_port.h"
+
+class QAction;
+class QActionGroup;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+class TWordListView;
+class WindowTitles;
+struct CheckEnvironment;
+
+/// A small raised square of the window's strips; `Panel2` reacts to clicks.
+class TSquare final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TSquare)
+
+public:
+    explicit TSquare(QWidget* parent);
+
+signals:
+    void clicked(Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+/// The main window: the current word, the word list, the toolbar, the options menu, the status
+/// line and the running time of a check. It owns the program's state and implements the ports
+/// through which the lower layers reach it. Every handler reports an error that escapes it and
+/// leaves the state as it was at that point.
+class TForm1 final : public QMainWindow, public CheckWindowPort {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+public:
+    /// `titles` lists the platform's top-level window titles for finding InDesign's version
+    /// (null: none).
+    explicit TForm1(const WindowTitles* titles = nullptr, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    ProgramState& state() { return m_state; }
+    MessagePort& messages() { return m_messages; }
+    /// The text of the status line.
+    QString statusText() const;
+    /// A check of InDesign documents runs (from the menu or from files).
+    bool checkRunning() const { return m_checkDepth > 0; }
+    /// Whether tool tips are shown.
+    bool hintsOn() const { return m_toolTips.enabled(); }
+
+    /// Runs a check of InDesign documents with this window's environment. While it runs, a
+    /// close of the window becomes a stop request and the window closes when the check has
+    /// ended; a second check is not started. Returns false when one was running already.
+    bool runCheck(const std::function<void(CheckEnvironment&)>& check);
+
+    // Window port.
+    void ShowStatus(const std::string& text) override;
+    void UpdateButtons(bool enabled) override;
+    void ShowCurrentWord() override;
+    void setEditText(const std::u16string& text) override;
+    void processMessages() override;
+    // Check window port.
+    void showProgress(int position) override;
+    void hideProgress() override;
+    void setExitHint(const std::string& hint) override;
+    void startTimer(int intervalMs) override;
+    void stopTimer() override;
+    void setBusy(bool busy) override;
+    void ShowWordList() override;
+
+    // Handlers, named after their control and event.
+    void FormActivate();
+    void FormResize();
+    void EindeClick();
+    void OptiesBtnClick();
+    /// Prepares the options menu; false when it must not open (the error is thrown).
+    bool OptiePopPopup();
+    void HintBtnClick();
+    void Keepontop1Click();
+    void OverClick();
+    void TimerTimer();
+    void Panel2Click(Qt::KeyboardModifiers modifiers);
+    void IDActiefClick();
+    void IdboekClick();
+    void EindeSaveClick();
+    void AfbrSpeedClick();
+    void VSClick();
+    void VSKeyUp(int key);
+    void NextItemClick();
+    void PrevItemClick();
+    void DeleteClick();
+    void MNUndeleteClick();
+    void afbrpopPopup();
+    void excla1Click(int tag);
+
+    /// Runs a handler; an error escaping it goes to the default error report.
+    template <typename Handler>
+    void guarded(Handler&& handler) {
+        try {
+            handler();
+        } catch (const std::exception& error) {
+            reportError(error.what());
+        }
+    }
+    /// The default error report: the error's text in a message box, posted to the event loop.
+    void reportError(const std::string& text);
+
+    // Controls, named as in the window's design.
+    QWidget* Panel4 = nullptr;
+    std::array<TSquare*, 4> TopSquares{};
+    TSquare* Panel2 = nullptr;
+    QLineEdit* Edit = nullptr;
+    TWordListView* VS = nullptr;
+    QWidget* Panel3 = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QFrame* ButtonPanel = nullptr;
+    QLabel* timel = nullptr;
+    QWidget* ToolBar1 = nullptr; ///< the toolbar: a row of picture buttons
+    QToolButton* OptiesBtn = nullptr;
+    QToolButton* DelAfbrBtn = nullptr;
+    QToolButton* NextItem = nullptr;
+    QToolButton* PrevItem = nullptr;
+    QToolButton* AfbrSpeed = nullptr;
+    QToolButton* EindeSaveBtn = nullptr;
+    QToolButton* EindeBtn = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QListWidget* CB = nullptr;
+    QTimer* Timer = nullptr;
+
+    QMenu* OptiePop = nullptr;
+    QAction* IDActief = nullptr;
+    QAction* Idboek = nullptr;
+    QMenu* Include1 = nullptr;
+    QAction* mettabel = nullptr;
+    QAction* metfootnotes = nullptr;
+    QAction* plussoft = nullptr;
+    QAction* pagenumbers = nullptr;
+    QMenu* Display1 = nullptr;
+    QAction* HintBtn = nullptr;
+    QAction* Keepontop1 = nullptr;
+    QMenu* Hyphentoken1 = nullptr;
+    QAction* excla1 = nullptr;
+    QAction* Underscore1 = nullptr;
+    QAction* ilde1 = nullptr;
+    QAction* Hyphen1 = nullptr;
+    QAction* MNOver = nullptr;
+
+    QMenu* afbrpop = nullptr;
+    QAction* Delete1 = nullptr;
+    QAction* MNUndelete = nullptr;
+
+    TVraagBoxDlg VB;
+    std::string VersionText;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormClose();
+    void createControls();
+    void createOptionsMenu();
+    void createListMenu();
+    QToolButton* addToolButton(const QString& icon, const QString& hint);
+    void addToolSeparator();
+    void layoutStrips();
+    CheckEnvironment environment();
+
+    ProgramState m_state;
+    VraagMessagePort m_messages;
+    ToolTipSwitch m_toolTips;
+    const WindowTitles* m_titles;
+    QLabel* m_statusLabel = nullptr;
+    QActionGroup* m_hyphenGroup = nullptr;
+    int m_checkDepth = 0;
+    bool m_closePending = false;
+    bool m_busyCursor = false;
+};

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QListView>
+
+#include "core/ports.h"
+
+struct ProgramState;
+
+/// The rows of `VS`: row i is entry i of the word list, its text asked for only when painted.
+/// The model keeps its own row count, as the list view of the design does, so the list can
+/// change under it until the view is told the new count.
+class WordListModel final : public QAbstractListModel {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(WordListModel)
+
+public:
+    explicit WordListModel(const ProgramState& state, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    void setRows(int rows);
+    void removeOneRow(int row);
+    /// Every row's text may have changed (display hyphen, location form).
+    void refreshAll();
+
+private:
+    const ProgramState& m_state;
+    int m_rows = 0;
+};
+
+/// `VS`: the list view bound to the word list as its `Showlist`.
+class TWordListView final : public QListView, public ListViewPort {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TWordListView)
+
+public:
+    explicit TWordListView(const ProgramState& state, QWidget* parent = nullptr);
+
+    WordListModel* wordModel() const { return m_model; }
+
+    int rowCount() const override;
+    void setRowCount(int rows) override;
+    void removeRow(int row) override;
+    int focusedRow() const override;
+    void setFocusedRow(int row) override;
+    int selectedCount() const override;
+    int firstSelectedRow() const override;
+    void selectOnly(int row) override;
+    void scrollIntoView(int row) override;
+    void beginUpdate() override;
+    void endUpdate() override;
+
+signals:
+    /// A key was released while the view had the focus.
+    void keyReleased(int key);
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    WordListModel* m_model;
+    int m_updateDepth = 0;
+};
