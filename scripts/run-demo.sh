@@ -10,7 +10,11 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$build/app/cesurix" ]; the
   exec "$build/app/cesurix" --session "$session"
 fi
 if [ -x "$build/app/cesurix-check" ]; then
-  [ -x "$build/app/cesurix" ] && echo "No display: running the headless check of the demo book instead of the window." >&2
+  if [ -x "$build/app/cesurix" ]; then
+    echo "No display: running the headless check of the demo book instead of the window." >&2
+  else
+    echo "The window is not built (-DCESURIX_GUI=ON): running the headless check of the demo book." >&2
+  fi
   out=$(mktemp -d)
   "$build/app/cesurix-check" --session "$session" book --save --out "$out"
   echo "The three list files are in $out" >&2
