@@ -21,6 +21,7 @@
 #include "host/standin_host.h"
 #include "indesign/file_commands.h"
 #include "indesign/scan.h"
+#include "util/file_utils.h"
 
 namespace {
 
@@ -205,8 +206,10 @@ int run(const Options& options) {
         else
             DropFiles(env, absolutePaths(options.files));
         if (options.save) {
-            if (options.out)
+            if (options.out) {
                 state.DefaultFolder = withTrailingSlash(*options.out);
+                ForceFolders(state.DefaultFolder);
+            }
             SaveLists(state, messages);
         }
     } catch (const std::exception& error) {
