@@ -62,8 +62,9 @@ std::vector<std::string> normalisedRows(const std::string& out) {
     std::vector<std::string> rows;
     std::istringstream in(out);
     for (std::string row; std::getline(in, row);) {
-        std::vector<std::string> parts;
-        size_t start = 0;
+        const size_t space = row.find(' ');
+        std::vector<std::string> parts{row.substr(0, space)};
+        size_t start = space == std::string::npos ? row.size() : space + 1;
         for (size_t at; (at = row.find(";  ", start)) != std::string::npos; start = at + 3)
             parts.push_back(row.substr(start, at - start));
         parts.push_back(row.substr(start));
