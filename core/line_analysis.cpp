@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/ansi_codepage.h"
 #include "core/hyphenrec.h"
 #include "core/list_error.h"
@@ -78,34 +82,71 @@ constexpr bool mayNeedCleaning(char16_t c) {
     return c < 0x17 || c >= 0xA0;
 }
 
+#if defined(__SSE2__)
+// Lanes (two mask bits each) of 8 characters that some cleaning rule acts on.
+int cleaningMask(const char16_t* block) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    // Saturating differences: a lane stays zero only when the character lies in 0x17..0x9F.
+    const __m128i outside = _mm_or_si128(_mm_subs_epu16(_mm_set1_epi16(0x17), v),
+                                         _mm_subs_epu16(v, _mm_set1_epi16(0x9F)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) == 0xFFFF)
+        return 0;
+    const auto is = [v](int c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(c))); };
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(is(0x0004), is(0x0016)), _mm_or_si128(is(0x00A0), is(0x05BE))),
+        _mm_or_si128(_mm_or_si128(_mm_or_si128(is(0x2002), is(0x2003)), _mm_or_si128(is(0x2009), is(0x200A))),
+                     _mm_or_si128(is(0xFEFF), is(0xFFFC))));
+    return _mm_movemask_epi8(hits);
+}
+#endif
+
+// Index of the first character that cleaning changes; the line's size when there is none.
 size_t firstToClean(std::u16string_view line) {
-    for (size_t i = 0; i < line.size(); ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Whole blocks of 8, the last one overlapping its predecessor.
+    constexpr size_t kBlock = 8;
+    if (line.size() >= kBlock) {
+        for (;; i += kBlock) {
+            if (i + kBlock > line.size())
+                i = line.size() - kBlock;
+            if (const int mask = cleaningMask(line.data() + i))
+                return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+            if (i + kBlock == line.size())
+                return line.size();
+        }
+    }
+#endif
+    for (; i < line.size(); ++i) {
         if (mayNeedCleaning(line[i]) && cleaningOf(line[i]) != kKeep)
             return i;
     }
     return line.size();
 }
 
-// The cleaned line: the line itself when no rule applies to it, else a copy in buffer.
+// The cleaned line: the line itself when no rule applies to it, else a copy in buffer, made
+// of the unchanged stretches between the characters that the rules act on.
 // Records the line's footnote reference markers.
 std::u16string_view cleanLine(std::u16string_view line, int index, std::u16string& buffer,
                               std::vector<int32_t>& footnoteRefLines) {
-    const size_t first = firstToClean(line);
-    if (first == line.size())
+    size_t at = firstToClean(line);
+    if (at == line.size())
         return line;
-    buffer.assign(line.substr(0, first));
-    for (size_t i = first; i < line.size(); ++i) {
-        const char16_t c = line[i];
-        const char16_t cleaning = mayNeedCleaning(c) ? cleaningOf(c) : kKeep;
-        if (cleaning == kKeep) {
-            buffer.push_back(c);
-        } else if (cleaning == kDrop) {
-            if (c == kFootnoteMarker)
-                footnoteRefLines.push_back(index);
-        } else {
+    buffer.clear();
+    buffer.reserve(line.size());
+    size_t from = 0;
+    while (at < line.size()) {
+        buffer.append(line.substr(from, at - from));
+        const char16_t c = line[at];
+        const char16_t cleaning = cleaningOf(c);
+        if (cleaning != kDrop)
             buffer.push_back(cleaning);
-        }
+        else if (c == kFootnoteMarker)
+            footnoteRefLines.push_back(index);
+        from = at + 1;
+        at = from + firstToClean(line.substr(from));
     }
+    buffer.append(line.substr(from));
     return buffer;
 }
 
@@ -171,8 +212,7 @@ void analyse(std::u16string_view rawLine, int index, bool final, LineContext& co
     if (final && !context.PendingBreak)
         return;
     const AnsiTable& ansi = *context.ansi;
-    std::u16string buffer;
-    std::u16string_view line = cleanLine(rawLine, index, buffer, context.FootnoteRefLines);
+    std::u16string_view line = cleanLine(rawLine, index, context.cleanedLine, context.FootnoteRefLines);
 
     if (context.PendingBreak) {
         std::u16string_view secondPart = line.substr(0, line.find(kSpace));

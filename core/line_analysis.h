@@ -56,6 +56,8 @@ struct LineContext {
     bool discretionary = false; ///< the option "Discretionary hyphens"
     /// `CharToAnsi` of the current `AnsiCodePage`; never null.
     const AnsiTable* ansi;
+    /// Room for the cleaned copy of a line, kept so that its memory serves the next line too.
+    std::u16string cleanedLine;
 };
 
 /// Analyses line `index` of a line sequence: completes a pending break with the line's first

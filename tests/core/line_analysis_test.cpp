@@ -102,6 +102,26 @@ TEST(AnalyseLine, RecordsTheWordsBrokenAcrossLineEnds) {
     }
 }
 
+TEST(AnalyseLine, CleansACharacterWhereverItStandsInTheLine) {
+    // Lines of several lengths, Latin and Greek, with one no-break space at each position.
+    for (const char16_t letter : {u'a', u'\u03B1'}) {
+        for (const size_t length : {size_t{5}, size_t{8}, size_t{9}, size_t{16}, size_t{17}, size_t{23}}) {
+            for (size_t at = 0; at < length; ++at) {
+                SCOPED_TRACE(std::to_string(length) + " characters, no-break space at " + std::to_string(at));
+                std::u16string line(length, letter);
+                line[at] = 0x00A0;
+                LineContext context;
+                TMyStringList list;
+                analyseAll({line, u"b"}, context, list);
+                const std::vector<std::string> expected =
+                    at + 1 == length ? std::vector<std::string>{}
+                                     : std::vector<std::string>{utf16ToUtf8(line.substr(at + 1)) + "!b"};
+                EXPECT_EQ(wordsOf(list), expected);
+            }
+        }
+    }
+}
+
 TEST(AnalyseLine, FillsTheOccurrenceFromTheContext) {
     const Lines lines = {u"a line.", u"with ham", u"burger at index two"};
     struct Case {
