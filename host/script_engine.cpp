@@ -107,22 +107,29 @@ constexpr int kMaxResultDepth = 32;
 
 // Each UTF-16 unit on its own (CESU-8), so unpaired surrogates survive the trip.
 void pushText(duk_context* ctx, std::u16string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size() + text.size() / 4);
+    // Lines are short: most fit the stack buffer, and the rest rarely exceed it by much.
+    char small[512];
+    std::string large;
+    char* bytes = small;
+    if (text.size() * 3 > sizeof small) {
+        large.resize(text.size() * 3);
+        bytes = large.data();
+    }
+    size_t size = 0;
     for (char16_t unit : text) {
         const uint32_t c = unit;
         if (c < 0x80) {
-            bytes += static_cast<char>(c);
+            bytes[size++] = static_cast<char>(c);
         } else if (c < 0x800) {
-            bytes += static_cast<char>(0xC0 | (c >> 6));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
+            bytes[size++] = static_cast<char>(0xC0 | (c >> 6));
+            bytes[size++] = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            bytes += static_cast<char>(0xE0 | (c >> 12));
-            bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            bytes += static_cast<char>(0x80 | (c & 0x3F));
+            bytes[size++] = static_cast<char>(0xE0 | (c >> 12));
+            bytes[size++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            bytes[size++] = static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    duk_push_lstring(ctx, bytes.data(), bytes.size());
+    duk_push_lstring(ctx, bytes, size);
 }
 
 // Duktape's strings are CESU-8, with non-BMP code points possibly as 4-byte sequences.
@@ -132,7 +139,8 @@ std::u16string readText(duk_context* ctx, duk_idx_t index) {
     std::u16string out;
     if (!data)
         return out;
-    out.reserve(size);
+    out.resize(size); // never more units than bytes
+    size_t written = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     size_t i = 0;
     while (i < size) {
@@ -154,13 +162,14 @@ std::u16string readText(duk_context* ctx, duk_idx_t index) {
         }
         if (c >= 0x10000 && c <= 0x10FFFF) {
             c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            out[written++] = static_cast<char16_t>(0xD800 + (c >> 10));
+            out[written++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out += static_cast<char16_t>(c > 0xFFFF ? 0xFFFD : c);
+            out[written++] = static_cast<char16_t>(c > 0xFFFF ? 0xFFFD : c);
         }
         i += length;
     }
+    out.resize(written);
     return out;
 }
 
