@@ -118,11 +118,13 @@ void DeleteClick(ProgramState& state, WindowPort& window) {
         state.DeletedWords.pop_back();
 
     ListViewPort* view = list.Showlist;
-    if (view) {
+    if (view)
         view->beginUpdate();
-        view->removeRow(k);
-    }
+    // The entry goes before its row, so a view that reads rows while removing one sees the
+    // list as it will be.
     list.remove(k);
+    if (view)
+        view->removeRow(k);
     if (list.count() > 0) {
         list.SetCurrentIndex(k < list.count() ? k : list.count() - 1);
         ShowCurrentWord(state, window);

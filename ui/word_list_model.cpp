@@ -15,7 +15,15 @@ int WordListModel::rowCount(const QModelIndex& parent) const {
 QVariant WordListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows)
         return {};
-    const std::u16string text = VSGetText(m_state, index.row());
+    int entry = index.row();
+    if (m_removing >= 0) {
+        // The list lost the entry before the view is told: the later rows have moved up.
+        if (entry == m_removing)
+            return QString();
+        if (entry > m_removing)
+            --entry;
+    }
+    const std::u16string text = VSGetText(m_state, entry);
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -28,7 +36,9 @@ void WordListModel::setRows(int rows) {
 void WordListModel::removeOneRow(int row) {
     if (row < 0 || row >= m_rows)
         return;
+    m_removing = row;
     beginRemoveRows(QModelIndex(), row, row);
+    m_removing = -1;
     --m_rows;
     endRemoveRows();
 }

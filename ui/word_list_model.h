@@ -21,6 +21,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     void setRows(int rows);
+    /// Removes a row whose entry the list has already removed.
     void removeOneRow(int row);
     /// Every row's text may have changed (display hyphen, location form).
     void refreshAll();
@@ -28,6 +29,7 @@ public:
 private:
     const ProgramState& m_state;
     int m_rows = 0;
+    int m_removing = -1; ///< the row being removed, while the view is told of it
 };
 
 /// `VS`: the list view bound to the word list as its `Showlist`.

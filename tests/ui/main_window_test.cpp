@@ -1,0 +1,518 @@
+#include "ui/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QActionGroup>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+
+#include "core/text.h"
+#include "core/word_list_view.h"
+#include "dialogs/vraag_box.h"
+#include "host/standin_host.h"
+#include "indesign/scan.h"
+#include "ui/cesurix_application.h"
+#include "ui/word_list_model.h"
+#include "util/tick_count.h"
+#include "util/version_info.h"
+
+namespace {
+
+class QtEnvironment final : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "ui_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance())
+            new CesurixApplication(argc, argv);
+    }
+};
+const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+const std::string kDemo = CESURIX_SOURCE_DIR "/samples/demo";
+
+// One open document, story 1 with three breaks ("ham!burger", "kaas!schaaf", "zeb!ra"),
+// story 2 with a second "ham!burger".
+std::string sessionJson(bool document, bool book) {
+    std::string json = R"({"format": "cesurix-session/1", "version": "CS4",
+        "windowTitles": ["Adobe InDesign CS4"], "documents": [)";
+    if (document) {
+        json += R"({"path": "/tmp/cesurix-ui/alpha.indd", "pages": ["1"], "stories": [
+            {"lines": ["A ham", "burger and a kaas", "schaaf with a zeb", "ra at the end.\r"]},
+            {"lines": ["More ham", "burger here.\r"]}]})";
+    }
+    json += "]";
+    if (book)
+        json += R"(, "books": [{"path": "/tmp/cesurix-ui/b.indb", "contents": []}])";
+    return json + "}";
+}
+
+class Window : public ::testing::Test {
+protected:
+    void TearDown() override {
+        form.reset();
+        host.reset();
+    }
+
+    void start(std::unique_ptr<StandinHost> standin) {
+        host = std::move(standin);
+        form = std::make_unique<TForm1>(host.get());
+        form->show();
+        form->FormActivate();
+    }
+    void startWith(bool document, bool book) { start(StandinHost::loadText(sessionJson(document, book))); }
+    void startDemo() { start(StandinHost::load(kDemo + "/session.json")); }
+
+    /// Runs the posted work (error reports, deferred closes).
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    struct Buttons {
+        bool options, del, next, prev, load, save, exit;
+        bool operator==(const Buttons&) const = default;
+    };
+    Buttons buttons() const {
+        return {form->OptiesBtn->isEnabled(), form->DelAfbrBtn->isEnabled(), form->NextItem->isEnabled(),
+                form->PrevItem->isEnabled(),  form->AfbrSpeed->isEnabled(),  form->EindeSaveBtn->isEnabled(),
+                form->EindeBtn->isEnabled()};
+    }
+    QString row(int r) const {
+        return form->VS->model()->data(form->VS->model()->index(r, 0)).toString();
+    }
+    int rows() const { return form->VS->model()->rowCount(); }
+    void fillWords(int n) {
+        for (int i = 0; i < n; ++i) {
+            std::u16string word = u"w!";
+            word += char16_t(u'a' + i / 26);
+            word += char16_t(u'a' + i % 26);
+            form->state().WordList.add(word);
+        }
+        form->ShowWordList();
+    }
+
+    // Every question box is answered at once; what it showed is recorded.
+    TVraagBoxDlg::TestScope boxes{[](const VraagRecord&) { return int(vrYes); }};
+    std::unique_ptr<StandinHost> host;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(Window, StartsWithTheDesignAndOnlyTheAlwaysAvailableButtons) {
+    startWith(true, false);
+    EXPECT_EQ(form->windowTitle(), "Cesurix");
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(form->size(), QSize(381, 319));
+    EXPECT_EQ(form->Edit->geometry(), QRect(60, 8, 315, 31)) << "placed by FormResize";
+    EXPECT_EQ(form->Edit->font().pixelSize(), 17);
+    EXPECT_EQ(form->Panel4->height(), 41);
+    EXPECT_EQ(form->StatusBar->height(), 25);
+    EXPECT_EQ(form->Panel3->height(), 37);
+    EXPECT_EQ(form->ProgressBar->height(), 12);
+    EXPECT_FALSE(form->ProgressBar->isVisible());
+    EXPECT_EQ(form->OptiesBtn->size(), QSize(30, 24));
+    EXPECT_EQ(form->OptiesBtn->iconSize(), QSize(22, 18));
+    EXPECT_FALSE(form->CB->isVisible());
+
+    EXPECT_EQ(buttons(), (Buttons{true, false, false, false, true, false, true}));
+    EXPECT_EQ(form->statusText(), "");
+    EXPECT_EQ(form->timel->text(), "");
+    EXPECT_TRUE(form->IDActief->isVisible());
+    EXPECT_FALSE(form->Idboek->isVisible());
+    EXPECT_EQ(form->state().InDesignVersion, 6);
+
+    const std::pair<QToolButton*, const char*> hints[] = {
+        {form->OptiesBtn, "Options"},  {form->DelAfbrBtn, "Delete item"},        {form->NextItem, "Skip item"},
+        {form->PrevItem, "Back"},      {form->AfbrSpeed, "Load file to check"}, {form->EindeSaveBtn, "Save file"},
+        {form->EindeBtn, "Exit"},
+    };
+    for (const auto& [button, hint] : hints)
+        EXPECT_EQ(button->toolTip(), hint);
+}
+
+TEST_F(Window, OptionsMenuHasEveryEntryWithItsStartState) {
+    startWith(true, false);
+    struct Entry {
+        QAction* action;
+        const char* caption;
+        bool checkable, checked;
+    } entries[] = {
+        {form->IDActief, "Check &active document", false, false},
+        {form->Idboek, "Check book", false, false},
+        {form->Include1->menuAction(), "Include", false, false},
+        {form->mettabel, "Tables", true, true},
+        {form->metfootnotes, "Footnotes", true, true},
+        {form->plussoft, "Discretionary hyphens", true, false},
+        {form->pagenumbers, "Page numbers (in files only)", true, false},
+        {form->Display1->menuAction(), "Display", false, false},
+        {form->HintBtn, "&Hints off", false, false},
+        {form->Keepontop1, "Keep on top", true, true},
+        {form->Hyphentoken1->menuAction(), "Display hyphen (list)", false, false},
+        {form->excla1, "Exclamation mark", true, true},
+        {form->Underscore1, "Underscore", true, false},
+        {form->ilde1, "Tilde", true, false},
+        {form->Hyphen1, "Hyphen", true, false},
+        {form->MNOver, "&About", false, false},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.caption);
+        EXPECT_EQ(e.action->text(), e.caption);
+        EXPECT_EQ(e.action->isCheckable(), e.checkable);
+        EXPECT_EQ(e.action->isChecked(), e.checked);
+    }
+    EXPECT_TRUE(form->excla1->actionGroup() && form->excla1->actionGroup()->isExclusive());
+    EXPECT_EQ(form->OptiePop->actions().size(), 7) << "2 checks, N4, Include, Display, N2, About";
+    EXPECT_TRUE(form->state().Include.mettabel && form->state().Include.metfootnotes);
+
+    form->pagenumbers->trigger();
+    form->mettabel->trigger();
+    EXPECT_TRUE(form->state().Include.pagenumbers);
+    EXPECT_FALSE(form->state().Include.mettabel);
+}
+
+TEST_F(Window, OptionsMenuOffersTheChecksInDesignCanRun) {
+    struct Case {
+        const char* what;
+        bool document, book;
+        bool active, bookEntry;
+    } cases[] = {
+        {"nothing open", false, false, false, false},
+        {"one document", true, false, true, false},
+        {"document and book", true, true, true, true},
+        {"book only", false, true, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        startWith(c.document, c.book);
+        ASSERT_TRUE(form->OptiePopPopup());
+        EXPECT_EQ(form->IDActief->isVisible(), c.active);
+        EXPECT_EQ(form->Idboek->isVisible(), c.bookEntry);
+    }
+}
+
+TEST_F(Window, OptionsMenuWithoutInDesignReportsAndStaysShut) {
+    start(nullptr);
+    form->Idboek->setVisible(true);
+    form->OptiesBtn->click();
+    settle();
+    EXPECT_FALSE(form->OptiePop->isVisible());
+    EXPECT_TRUE(form->Idboek->isVisible()) << "keeps its previous visibility";
+    EXPECT_EQ(TVraagBoxDlg::lastSummary(),
+              "error: InDesign is not running: no automation server for InDesign.Application.CS5");
+}
+
+TEST_F(Window, CheckFromTheMenuFillsTheList) {
+    startWith(true, false);
+    form->IDActief->trigger();
+    ASSERT_EQ(rows(), 3);
+    EXPECT_EQ(row(0), "ham!burger 1:1;  2:1");
+    EXPECT_EQ(row(2), "zeb!ra 1:3");
+    EXPECT_EQ(form->statusText(), "3 words in list; 4 hyphenations");
+    EXPECT_EQ(form->Edit->text(), "ham-burger");
+    EXPECT_EQ(form->VS->currentIndex().row(), 0);
+    EXPECT_EQ(buttons(), (Buttons{true, true, true, false, true, true, true}));
+    EXPECT_FALSE(form->state().ScanBusy);
+    EXPECT_FALSE(form->Timer->isActive());
+    EXPECT_EQ(form->EindeBtn->toolTip(), "Exit without saving");
+    EXPECT_FALSE(form->ProgressBar->isVisible());
+}
+
+TEST_F(Window, WalkingDeletingAndUndoThroughTheControls) {
+    startWith(true, false);
+    form->IDActief->trigger();
+    form->NextItem->click();
+    form->NextItem->click();
+    EXPECT_EQ(form->Edit->text(), "zeb-ra");
+    EXPECT_EQ(buttons(), (Buttons{true, true, false, true, true, true, true}));
+    form->PrevItem->click();
+    EXPECT_EQ(form->Edit->text(), "kaas-schaaf");
+
+    // Keyboard: the view's own navigation, then the edit field follows on key release.
+    form->VS->setFocus();
+    QTest::keyClick(form->VS, Qt::Key_Up);
+    EXPECT_EQ(form->Edit->text(), "ham-burger");
+    QTest::keyClick(form->VS, Qt::Key_End);
+    EXPECT_EQ(form->Edit->text(), "zeb-ra");
+
+    form->DelAfbrBtn->click();
+    EXPECT_EQ(form->statusText(), "2 words in list");
+    EXPECT_EQ(form->Edit->text(), "kaas-schaaf") << "the new last word is current";
+    form->DelAfbrBtn->click();
+    form->DelAfbrBtn->click();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(form->statusText(), "List is empty");
+    EXPECT_EQ(form->Edit->text(), "ham-burger");
+    EXPECT_EQ(buttons(), (Buttons{true, false, false, false, true, false, true}));
+
+    form->MNUndelete->trigger();
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(row(0), "ham!burger") << "back without its locations";
+    EXPECT_EQ(form->statusText(), "1 words in lijst");
+    form->MNUndelete->trigger();
+    form->MNUndelete->trigger();
+    ASSERT_EQ(rows(), 3);
+    EXPECT_EQ(row(2), "zeb!ra");
+    EXPECT_EQ(form->VS->currentIndex().row(), 2) << "appended at the end, current";
+    EXPECT_EQ(form->Edit->text(), "zeb-ra");
+}
+
+TEST_F(Window, RemoveAndUndoKeysWorkWhileTheListHasTheFocus) {
+    startWith(true, false);
+    fillWords(26);
+    form->activateWindow();
+    form->VS->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    for (int i = 0; i < 26; ++i)
+        QTest::keyClick(form->VS, Qt::Key_Delete);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(form->state().DeletedWords.size(), 25u);
+    for (int i = 0; i < 26; ++i)
+        QTest::keyClick(form->VS, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(rows(), 25);
+    EXPECT_EQ(row(0), "w!ab") << "the first removed word is gone";
+    EXPECT_EQ(row(24), "w!az");
+}
+
+TEST_F(Window, DisplayHyphenChangesRowsNotTheEditField) {
+    startWith(true, false);
+    form->IDActief->trigger();
+    form->Underscore1->trigger();
+    EXPECT_EQ(row(0), "ham_burger 1:1;  2:1");
+    EXPECT_EQ(form->Edit->text(), "ham-burger");
+    EXPECT_TRUE(form->Underscore1->isChecked());
+    EXPECT_FALSE(form->excla1->isChecked());
+    form->NextItem->click();
+    EXPECT_EQ(form->Edit->text(), "kaas-schaaf");
+    EXPECT_EQ(form->state().WordList.word(0), u"ham!burger");
+
+    form->pagenumbers->trigger();
+    EXPECT_EQ(row(2), "zeb_ra :-1") << "no page pass ran: empty page, line -1";
+}
+
+TEST_F(Window, ListPopupShowsOnlyWhatCanBeDone) {
+    startWith(true, false);
+    struct Case {
+        const char* what;
+        int words;
+        bool history;
+        bool remove, undo;
+    } cases[] = {
+        {"empty, no history", 0, false, false, false},
+        {"empty, history", 0, true, false, true},
+        {"words, no history", 2, false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->state().WordList.clear();
+        form->state().DeletedWords.clear();
+        if (c.history)
+            form->state().DeletedWords.push_back("weg!gegooid");
+        fillWords(c.words);
+        form->afbrpopPopup();
+        EXPECT_EQ(form->Delete1->isVisible(), c.remove);
+        EXPECT_EQ(form->MNUndelete->isVisible(), c.undo);
+    }
+    form->afbrpop->popup(QPoint(10, 10));
+    form->afbrpop->hide();
+    EXPECT_TRUE(form->Delete1->isVisible() && form->MNUndelete->isVisible())
+        << "shown again, so their shortcuts keep working";
+    EXPECT_EQ(form->Delete1->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(form->MNUndelete->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+}
+
+TEST_F(Window, HintsOffSwallowsToolTipsForTheWholeProgram) {
+    startWith(true, false);
+    // Records the tool tip events that reach the button past the application's filters.
+    struct Recorder final : QObject {
+        int toolTips = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            toolTips += event->type() == QEvent::ToolTip;
+            return false;
+        }
+    } recorder;
+    form->OptiesBtn->installEventFilter(&recorder);
+    auto askForToolTip = [&] {
+        const int before = recorder.toolTips;
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), form->OptiesBtn->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(form->OptiesBtn, &help);
+        return recorder.toolTips > before ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(askForToolTip(), "Options");
+
+    form->HintBtn->trigger();
+    EXPECT_EQ(form->HintBtn->text(), "&Hints on");
+    EXPECT_FALSE(form->hintsOn());
+    EXPECT_EQ(askForToolTip(), "");
+
+    form->HintBtn->trigger();
+    EXPECT_EQ(form->HintBtn->text(), "&Hints off");
+    EXPECT_EQ(askForToolTip(), "Options");
+    QToolTip::hideText();
+}
+
+TEST_F(Window, KeepOnTopSwitches) {
+    startWith(true, false);
+    form->Keepontop1->trigger();
+    EXPECT_FALSE(form->Keepontop1->isChecked());
+    EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form->isVisible());
+    form->Keepontop1->trigger();
+    EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Window, AboutBoxShowsNameAndVersionCentred) {
+    startWith(true, false);
+    form->MNOver->trigger();
+    ASSERT_EQ(TVraagBoxDlg::testRecords().size(), 1u);
+    const VraagRecord& box = TVraagBoxDlg::testRecords().back();
+    const std::string version = ExeFileVersion();
+    EXPECT_EQ(box.kind, VraagKind::Info);
+    EXPECT_EQ(box.lines, (std::vector<std::string>{"Cesurix", "",
+                                                    "Versie: " + version.substr(0, 3) + " (Build " + version + ")",
+                                                    " "}));
+    EXPECT_EQ(box.captions, std::vector<std::string>{"&OK"});
+    EXPECT_EQ(form->VersionText, version);
+}
+
+TEST_F(Window, Panel2ConvertsTheEditFieldWithShiftOrCtrl) {
+    startWith(true, false);
+    struct Case {
+        Qt::KeyboardModifiers modifiers;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {Qt::ControlModifier, "949", "cmxlix"},
+        {Qt::ShiftModifier, "cmxlix", "949"},
+        {Qt::ShiftModifier | Qt::ControlModifier, "xiv", "14"},
+        {Qt::NoModifier, "949", "949"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        form->Edit->setText(c.before);
+        QTest::mouseClick(form->Panel2, Qt::LeftButton, c.modifiers, QPoint(3, 3));
+        EXPECT_EQ(form->Edit->text(), c.after);
+    }
+}
+
+TEST_F(Window, TimerShowsTheRunningTime) {
+    startWith(true, false);
+    form->state().ScanStartTick = TickCount() - 65'000u;
+    form->TimerTimer();
+    EXPECT_EQ(form->timel->text(), "0:01:05");
+    form->stopTimer();
+    EXPECT_EQ(form->timel->text(), "");
+}
+
+TEST_F(Window, ExitDuringABookCheckStopsItAndKeepsTheWindow) {
+    startDemo();
+    form->IdboekClick();
+    const int fullCount = rows();
+    ASSERT_GT(fullCount, 0);
+
+    QTimer::singleShot(0, form->EindeBtn, &QToolButton::click);
+    form->Idboek->trigger();
+    settle();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_GT(rows(), 0);
+    EXPECT_LT(rows(), fullCount) << "stopped after the first document";
+    EXPECT_FALSE(form->state().StopRequested);
+
+    form->EindeBtn->click();
+    EXPECT_FALSE(form->isVisible()) << "no check runs: Exit closes at once";
+}
+
+TEST_F(Window, ClosingDuringACheckWaitsForItsEnd) {
+    struct Case {
+        const char* what;
+        std::function<void(TForm1&)> close;
+        bool fromFiles;
+    } cases[] = {
+        {"close box, book check", [](TForm1& f) { f.close(); }, false},
+        {"Exit, check of files", [](TForm1& f) { f.EindeBtn->click(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.reset();
+        startDemo();
+        bool visibleAfterCheck = false;
+        int rowsAfterCheck = 0;
+        QTimer::singleShot(0, form.get(), [&] { c.close(*form); });
+        if (c.fromFiles) {
+            const std::vector<std::string> files{kDemo + "/brood.indd", kDemo + "/rivers.indd"};
+            form->runCheck([&](CheckEnvironment& env) {
+                ScanDocuments(env, files, false);
+                form->ShowWordList();
+            });
+        } else {
+            form->IdboekClick();
+        }
+        visibleAfterCheck = form->isVisible();
+        rowsAfterCheck = form->state().WordList.count();
+        EXPECT_TRUE(visibleAfterCheck) << "the list was not released under the check";
+        EXPECT_GT(rowsAfterCheck, 0);
+        settle();
+        EXPECT_FALSE(form->isVisible()) << "closed once the check had ended";
+        EXPECT_EQ(form->state().WordList.count(), 0);
+    }
+}
+
+TEST_F(Window, ASecondCheckDoesNotStartInsideTheFirst) {
+    startWith(true, false);
+    bool inner = true;
+    form->runCheck([&](CheckEnvironment&) { inner = form->runCheck([](CheckEnvironment&) {}); });
+    EXPECT_FALSE(inner);
+    EXPECT_FALSE(form->checkRunning());
+}
+
+TEST_F(Window, ErrorsEscapingAHandlerAreReportedAndTheProgramGoesOn) {
+    startWith(true, false);
+    form->IDActief->trigger();
+    form->state().DefaultFolder = "/nonexistent-cesurix-folder/";
+    form->EindeSaveBtn->click();
+    EXPECT_TRUE(TVraagBoxDlg::testRecords().empty()) << "posted, not shown inside the handler";
+    settle();
+    ASSERT_FALSE(TVraagBoxDlg::testRecords().empty());
+    EXPECT_EQ(TVraagBoxDlg::testRecords().back().kind, VraagKind::Error);
+    EXPECT_NE(TVraagBoxDlg::lastSummary().find("nonexistent-cesurix-folder"), std::string::npos)
+        << TVraagBoxDlg::lastSummary();
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Window, ListModelIsAValidModelThroughEveryChange) {
+    startWith(true, false);
+    static std::vector<std::string> complaints;
+    complaints.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType type, const QMessageLogContext& context, const QString& text) {
+            if (type != QtDebugMsg && context.category && std::string(context.category) == "qt.modeltest")
+                complaints.push_back(text.toStdString());
+        });
+    QAbstractItemModelTester tester(form->VS->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    form->IDActief->trigger();
+    form->DeleteClick();
+    form->MNUndeleteClick();
+    form->excla1Click(2);
+    form->IDActief->trigger();
+    fillWords(3);
+    form->state().WordList.clear();
+    form->ShowWordList();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_TRUE(complaints.empty()) << complaints.front();
+}
+
+} // namespace
