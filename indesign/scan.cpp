@@ -90,7 +90,7 @@ struct Walk {
     LineContext context;
     int32_t lastIndex = 0;
     int32_t rangeStart = 0;
-    std::vector<std::u16string> lineList;
+    std::vector<std::u16string_view> lineList;
 
     void scanStory(const ObjectRef& story, int32_t storyNumber, const std::u16string& fileName,
                    int32_t documentIndex, int32_t& storyCounter);
@@ -113,11 +113,12 @@ void Walk::scanStory(const ObjectRef& story, int32_t storyNumber, const std::u16
     const Variant result = app->call(
         kDispDoScript, {Variant(StoryLinesScript(fileName, storyNumber - 1)),
                         Variant(kScriptLanguageJavaScript)});
+    // The line texts are read where the script's result holds them, not copied.
     lineList.clear();
     for (const Variant& line : result.toArray())
         lineList.push_back(line.toText());
     context.discretionary = state.Include.plussoft;
-    const std::span<const std::u16string> lines(lineList);
+    const std::span<const std::u16string_view> lines(lineList);
     for (size_t i = 0; i < lineList.size(); ++i)
         AnalyseLine(lines, static_cast<int>(i), false, context, state.WordList);
     lineList.clear();

@@ -1,0 +1,253 @@
+// A check of a generated book of 20 documents and 1,000,000 story lines through the stand-in
+// InDesign, with and without page numbers, against the line-end analysis of the same lines
+// alone. Counters: peak memory during the run above what was resident before it, and the size
+// of the line texts (UTF-16), so the two can be compared.
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "core/line_analysis.h"
+#include "core/ordering.h"
+#include "core/ports.h"
+#include "core/program_state.h"
+#include "host/session_reader.h"
+#include "host/standin_host.h"
+#include "indesign/check_port.h"
+#include "indesign/scan.h"
+#include "tools/layout/generator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDocuments = 20;
+constexpr long kLines = 1'000'000;
+
+class QuietView final : public ListViewPort {
+public:
+    int rowCount() const override { return m_rows; }
+    void setRowCount(int rows) override { m_rows = rows; }
+    void removeRow(int) override { --m_rows; }
+    int focusedRow() const override { return m_focused; }
+    void setFocusedRow(int row) override { m_focused = row; }
+    int selectedCount() const override { return m_focused >= 0 ? 1 : 0; }
+    int firstSelectedRow() const override { return m_focused; }
+    void selectOnly(int row) override { m_focused = row; }
+    void scrollIntoView(int) override {}
+    void beginUpdate() override {}
+    void endUpdate() override {}
+
+private:
+    int m_rows = 0;
+    int m_focused = -1;
+};
+
+class QuietWindow final : public CheckWindowPort {
+public:
+    void ShowStatus(const std::string&) override {}
+    void UpdateButtons(bool) override {}
+    void ShowCurrentWord() override {}
+    void setEditText(const std::u16string&) override {}
+    void processMessages() override {}
+    void showProgress(int) override {}
+    void hideProgress() override {}
+    void setExitHint(const std::string&) override {}
+    void startTimer(int) override {}
+    void stopTimer() override {}
+    void setBusy(bool) override {}
+    void ShowWordList() override {}
+};
+
+class QuietMessages final : public MessagePort {
+public:
+    void AddLine(const std::string& line) override { std::fprintf(stderr, "message: %s\n", line.c_str()); }
+    void setAtCursor(bool) override {}
+    int ShowError() override { return 6; }
+    int ShowInfo() override { return 6; }
+    int Ask() override { return 6; }
+};
+
+/// The generated book, made once into a folder kept between runs (generating it takes longer
+/// than checking it).
+const fs::path& bookFolder() {
+    static const fs::path folder = [] {
+        const fs::path dir = fs::temp_directory_path() / "cesurix-bench-check-book";
+        if (!fs::exists(dir / "session.json"))
+            layout::writeGeneratedBook(dir, kDocuments, kLines);
+        return dir;
+    }();
+    return folder;
+}
+
+long residentKb(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(key.size()));
+    return 0;
+}
+
+/// Starts a new measurement of the peak resident size (Linux: writing 5 to clear_refs).
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Lines {
+    std::vector<std::vector<std::u16string>> sequences; ///< story lines, cells, footnotes
+    long storyLines = 0;
+    double utf16Bytes = 0;
+};
+
+/// The line texts of every story, cell and footnote of the book, read from its files.
+const Lines& bookLines() {
+    static const Lines lines = [] {
+        Lines out;
+        for (int i = 1; i <= kDocuments; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "doc%02d.indd", i);
+            const DocumentModel document = readDocumentFile((bookFolder() / name).string());
+            for (const StoryModel& story : document.stories) {
+                out.storyLines += static_cast<long>(story.lines.size());
+                out.sequences.push_back(story.lines);
+                for (const TableModel& table : story.tables)
+                    for (const TextFlowModel& cell : table.cells)
+                        out.sequences.push_back(cell.lines);
+                for (const TextFlowModel& footnote : story.footnotes)
+                    out.sequences.push_back(footnote.lines);
+            }
+        }
+        for (const auto& sequence : out.sequences)
+            for (const std::u16string& line : sequence)
+                out.utf16Bytes += 2.0 * static_cast<double>(line.size());
+        return out;
+    }();
+    return lines;
+}
+
+void BM_CheckBook(benchmark::State& bench) {
+    const bool pages = bench.range(0) != 0;
+    const Lines& lines = bookLines();
+    const std::unique_ptr<StandinHost> host = StandinHost::load((bookFolder() / "session.json").string());
+    long peakKb = 0;
+    int occurrences = 0;
+    for (auto _ : bench) {
+        bench.PauseTiming();
+        const long before = residentKb("VmRSS");
+        resetPeak();
+        bench.ResumeTiming();
+        {
+            QuietView view;
+            ProgramState state(&view);
+            state.CollationLocale = "en_US";
+            state.Include.pagenumbers = pages;
+            QuietWindow window;
+            QuietMessages messages;
+            CheckEnvironment env{state, window, messages, host.get()};
+            IdboekClick(env);
+            occurrences = state.HyphenationCount;
+            bench.PauseTiming();
+            peakKb = std::max(peakKb, residentKb("VmHWM") - before);
+            bench.ResumeTiming();
+        }
+    }
+    bench.counters["story_lines"] = static_cast<double>(lines.storyLines);
+    bench.counters["occurrences"] = occurrences;
+    bench.counters["peak_extra_MB"] = static_cast<double>(peakKb) / 1024.0;
+    bench.counters["line_text_MB"] = lines.utf16Bytes / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_CheckBook)->Arg(0)->Arg(1)->ArgName("pages")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The host's share: the same walk and the same host calls as the check, without analysis.
+void BM_HostFetchOnly(benchmark::State& bench) {
+    const std::unique_ptr<StandinHost> host = StandinHost::load((bookFolder() / "session.json").string());
+    long fetched = 0;
+    for (auto _ : bench) {
+        fetched = 0;
+        const ObjectRef app = host->application();
+        const ObjectRef contents = app->getObject(kDispBooks)->item(1)->getObject(kDispBookContents);
+        const int32_t count = contents->count();
+        for (int32_t d = 1; d <= count; ++d) {
+            const std::u16string path = contents->item(d)->getText(kDispFullName);
+            ObjectRef document;
+            const ObjectRef documents = app->getObject(kDispDocuments);
+            for (int32_t i = 1; i <= documents->count() && !document; ++i)
+                if (documents->item(i)->getText(kDispFullName) == path)
+                    document = documents->item(i);
+            const bool opened = !document;
+            if (opened)
+                document = app->call(kDispOpen, {Variant(path), Variant(false)}).toObject();
+            const std::u16string name = path.substr(path.rfind(u'/') + 1);
+            const ObjectRef stories = document->getObject(kDispStories);
+            for (int32_t s = 1; s <= stories->count(); ++s) {
+                const ObjectRef story = stories->item(s);
+                if (story->getObject(kDispLines)->count() < 2)
+                    continue;
+                std::u16string script = u"app.documents.item('" + name + u"').stories[";
+                for (const char c : std::to_string(s - 1))
+                    script += static_cast<char16_t>(c);
+                script += u"].lines.everyItem().contents";
+                fetched += static_cast<long>(
+                    app->call(kDispDoScript, {Variant(script), Variant(kScriptLanguageJavaScript)}).toArray().size());
+                const ObjectRef tables = story->getObject(kDispTables);
+                for (int32_t t = 1; t <= tables->count(); ++t) {
+                    const ObjectRef cells = tables->item(t)->getObject(kDispCells);
+                    for (int32_t c = 1; c <= cells->count(); ++c) {
+                        const ObjectRef cellLines = cells->item(c)->getObject(kDispLines);
+                        for (int32_t l = 1, n = cellLines->count(); n >= 2 && l <= n; ++l, ++fetched)
+                            benchmark::DoNotOptimize(cellLines->item(l)->getText(kDispContents));
+                    }
+                }
+                const ObjectRef footnotes = story->getObject(kDispFootnotes);
+                for (int32_t f = 1; f <= footnotes->count(); ++f) {
+                    const ObjectRef noteLines = footnotes->item(f)->getObject(kDispLines);
+                    for (int32_t l = 1, n = noteLines->count(); n >= 2 && l <= n; ++l, ++fetched)
+                        benchmark::DoNotOptimize(noteLines->item(l)->getText(kDispContents));
+                }
+            }
+            if (opened)
+                document->call(kDispClose, {Variant(kSaveOptionNo), Variant::omitted()});
+        }
+    }
+    bench.counters["lines_fetched"] = static_cast<double>(fetched);
+}
+BENCHMARK(BM_HostFetchOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+/// The analysis of the same lines as the check, and the merge, without InDesign.
+void BM_AnalysisAlone(benchmark::State& bench) {
+    const bool merge = bench.range(0) != 0;
+    const Lines& lines = bookLines();
+    for (auto _ : bench) {
+        QuietView view;
+        ProgramState state(&view);
+        state.CollationLocale = "en_US";
+        QuietMessages messages;
+        LineContext context(state.AnsiCodePage);
+        for (const auto& sequence : lines.sequences) {
+            context.PendingBreak = false;
+            context.FootnoteRefLines.assign(64, 0);
+            const std::span<const std::u16string> list(sequence);
+            for (size_t i = 0; i < sequence.size(); ++i)
+                AnalyseLine(list, static_cast<int>(i), false, context, state.WordList);
+        }
+        if (merge)
+            SortAndMerge(state, messages);
+        benchmark::DoNotOptimize(state.WordList.count());
+    }
+    bench.counters["story_lines"] = static_cast<double>(lines.storyLines);
+}
+BENCHMARK(BM_AnalysisAlone)->Arg(0)->Arg(1)->ArgName("merge")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+BENCHMARK_MAIN();
