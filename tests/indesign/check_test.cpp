@@ -95,6 +95,15 @@ TEST(Check, ListsMatchTheExpectedFiles) {
     }
 }
 
+TEST(Check, BreakLeftOpenAtAStoryEndIsNotCompletedByItsCells) {
+    // Story 3 ends with "sto", its table's first cell begins with "ry": two unrelated words.
+    HostRig rig("story-session.json");
+    IDActiefClick(rig.env);
+    for (int i = 0; i < rig.state.WordList.count(); ++i)
+        EXPECT_NE(utf16ToUtf8(rig.state.WordList.word(i)), "sto!ry");
+    EXPECT_EQ(dumpList(rig.state), readFile(kDataDir + "story.expected"));
+}
+
 TEST(Check, RowsShowPagesAndFootnotesPerPage) {
     HostRig rig("story-session.json");
     rig.state.Include.pagenumbers = true;

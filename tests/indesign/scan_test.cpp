@@ -1,0 +1,67 @@
+#include "indesign/scan.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/line_analysis.h"
+#include "core/program_state.h"
+#include "core/text.h"
+#include "fake_objects.h"
+
+namespace {
+
+using fakes::collection;
+using fakes::make;
+
+ObjectRef lineOf(const std::u16string& text) {
+    auto line = make({});
+    line->value(kDispContents, Variant(text));
+    return line;
+}
+
+ObjectRef linesOf(std::initializer_list<std::u16string> texts) {
+    std::vector<ObjectRef> lines;
+    for (const std::u16string& text : texts)
+        lines.push_back(lineOf(text));
+    return collection(lines);
+}
+
+// An error in the middle of a table or a footnote must not leave the context inside it:
+// the next story's breaks would be recorded as cell or footnote breaks.
+TEST(ScanGuards, ContextLeavesTheCellAndFootnoteWhenAnErrorEndsThem) {
+    ProgramState state;
+    LineContext context(state.AnsiCodePage);
+    context.story = 2;
+
+    auto goodCell = make({22});
+    goodCell->value(kDispLines, Variant(linesOf({u"a ham", u"burger."})));
+    auto brokenCell = make({22}); // reading its lines raises
+    auto table = make({21});
+    table->value(kDispCells, Variant(collection({goodCell, brokenCell})));
+    EXPECT_THROW(ScanTable(table, 3, context, state), AutomationError);
+    EXPECT_EQ(context.cell, -1);
+    ASSERT_EQ(state.WordList.count(), 1);
+    const hyphenrec& rec = *state.WordList.occurrences(0)->record(0);
+    EXPECT_EQ(utf16ToUtf8(state.WordList.word(0)), "ham!burger");
+    EXPECT_EQ((std::vector<int32_t>{rec.story, rec.line, rec.table, rec.cell}), (std::vector<int32_t>{2, 1, 3, 1}));
+
+    auto brokenFootnote = make({});
+    EXPECT_THROW(ScanFootnote(brokenFootnote, 4, context, state), AutomationError);
+    EXPECT_EQ(context.footnote, -1);
+
+    // A one-line footnote is skipped and leaves no footnote context behind either.
+    auto shortFootnote = make({});
+    shortFootnote->value(kDispLines, Variant(linesOf({u"\u0004 only li"})));
+    ScanFootnote(shortFootnote, 1, context, state);
+    EXPECT_EQ(context.footnote, -1);
+    EXPECT_EQ(state.WordList.count(), 1);
+}
+
+TEST(ScanGuards, FolderOfPathKeepsItsSlash) {
+    EXPECT_EQ(FolderOfPath("/a/b/c.indd"), "/a/b/");
+    EXPECT_EQ(FolderOfPath("/c.indd"), "/");
+    EXPECT_EQ(FolderOfPath("c.indd"), "");
+}
+
+} // namespace
