@@ -79,6 +79,7 @@ TEST(Check, ListsMatchTheExpectedFiles) {
         {"story-session.json", false, {true, true, true, false}, "story-soft.expected"},
         {"story-session.json", false, {false, false, false, false}, "story-plain.expected"},
         {"story-session.json", false, {true, true, false, true}, "story-pages.expected"},
+        {"story-session-cs2.json", false, {true, true, false, true}, "story-pages.expected"},
         {"book-session.json", true, {}, "book.expected"},
         {"book-session.json", true, {true, true, false, true}, "book-pages.expected"},
     };
