@@ -46,9 +46,20 @@ private:
     std::unique_ptr<icu::Collator> m_caseSensitive; // tertiary strength
 };
 
+class TMyStringList;
+
+/// For each entry of the list, the rank of its word in the collation order (case ignored,
+/// ties by case); words equal with case observed share a rank. Ranks count from 0 without gaps.
+std::vector<uint32_t> CollationRanks(const TMyStringList& list, const WordCollator& collator);
+
+/// The entry indexes in the order of their ranks; entries of equal rank keep their order.
+std::vector<int> OrderByRank(const std::vector<uint32_t>& ranks);
+
 /// The collation locale of the environment: the first set of LC_ALL, LC_COLLATE, LANG, as an
 /// ICU name ("en_US.UTF-8" gives "en_US"); "C", "POSIX" and none give "" (the root collation).
 std::string CollationLocaleFromEnvironment();
 
 /// Lowercases each UTF-16 unit on its own (u_tolower), as the list's words are lowercased.
 std::u16string LowercaseWord(std::u16string_view word);
+/// One unit lowercased as LowercaseWord does it.
+char16_t LowercaseUnit(char16_t unit);

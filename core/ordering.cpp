@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "core/collation.h"
@@ -36,8 +37,24 @@ void removeMarked(TMyStringList& list, const std::vector<char>& drop) {
         list.remove(i);
 }
 
+bool hasUppercase(std::u16string_view word) {
+    for (const char16_t unit : word)
+        if (LowercaseUnit(unit) != unit)
+            return true;
+    return false;
+}
+
 // A slot holding no record, or an occurrence list holding none, cannot be moved: the list is
 // broken, and the merge reports it instead of carrying the damage along.
+bool isMovable(const Treclist& occurrences) {
+    if (occurrences.count() == 0)
+        return false;
+    for (int k = 0; k < occurrences.count(); ++k)
+        if (!occurrences.record(k))
+            return false;
+    return true;
+}
+
 void checkMovable(const Treclist& occurrences) {
     if (occurrences.count() == 0)
         throw ListError(0);
@@ -46,40 +63,63 @@ void checkMovable(const Treclist& occurrences) {
             throw ListError(k);
 }
 
-void mergeEqualNeighbours(TMyStringList& list, const WordCollator& collator) {
+// Sorts the list and merges the entries of equal words into the first of them. The ranks give
+// both the order and the equality, so the list is reordered once and the merged entries are
+// removed from its end. Walking the entries in list order (not sorted order) reaches their
+// occurrence lists in the order they were made; equal words keep their list order either way.
+void sortAndMergeByRank(TMyStringList& list, const WordCollator& collator) {
+    const std::vector<uint32_t> ranks = CollationRanks(list, collator);
     const int n = list.count();
-    std::vector<char> drop(n, 0);
-    for (int j = 1, head = 0; j < n; ++j) {
-        if (!collator.equal(list.word(j), list.word(head))) {
-            head = j;
+    constexpr int kNone = -1;
+    const uint32_t groups = n == 0 ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
+
+    std::vector<int> head(groups, kNone);
+    for (int i = 0; i < n; ++i) {
+        if (head[ranks[i]] == kNone) {
+            head[ranks[i]] = i;
             continue;
         }
-        drop[j] = 1;
-        if (Treclist* source = list.occurrences(j))
+        if (Treclist* source = list.occurrences(i); source && !isMovable(*source)) {
+            list.reorder(OrderByRank(ranks)); // the sort is done; the merge is not
             checkMovable(*source);
+        }
     }
-    for (int j = 1, head = 0; j < n; ++j) {
-        if (!drop[j]) {
-            head = j;
+
+    std::fill(head.begin(), head.end(), kNone);
+    std::vector<int> merged;
+    merged.reserve(n - groups);
+    for (int i = 0; i < n; ++i) {
+        int& first = head[ranks[i]];
+        if (first == kNone) {
+            first = i;
             continue;
         }
-        Treclist* source = list.occurrences(j);
+        merged.push_back(i);
+        Treclist* source = list.occurrences(i);
         if (!source)
             continue;
-        Treclist* target = list.occurrences(head);
+        Treclist* target = list.occurrences(first);
         if (!target) {
-            // The head has no occurrence list to receive them (an entry brought back by
-            // Undo): entry j takes the head's place and word instead.
-            list.putWord(j, std::u16string(list.word(head)));
-            drop[head] = 1;
-            drop[j] = 0;
-            head = j;
+            // The first entry has no occurrence list to receive them (a word brought back by
+            // Undo): this entry takes its place and word instead.
+            list.putWord(i, std::u16string(list.word(first)));
+            merged.back() = first;
+            first = i;
             continue;
         }
-        for (int k = 0; k < source->count(); ++k)
-            target->add(source->empty(k));
+        for (int r = 0; r < source->count(); ++r)
+            target->add(source->empty(r));
     }
-    removeMarked(list, drop);
+    // Removed from the end, the merged entries are released in the order they were made,
+    // which the allocator handles far faster than a scattered order.
+    std::reverse(merged.begin(), merged.end());
+    if (!std::is_sorted(merged.begin(), merged.end(), std::greater<>()))
+        std::sort(merged.begin(), merged.end(), std::greater<>());
+    std::vector<int> order = std::move(head);
+    order.insert(order.end(), merged.begin(), merged.end());
+    list.reorder(order);
+    for (int i = n - 1; i >= static_cast<int>(groups); --i)
+        list.remove(i);
 }
 
 std::string padPage(const std::string& page) {
@@ -128,12 +168,11 @@ bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator
             const std::u16string& word = list.word(i);
             if (word.empty())
                 empty[i] = 1;
-            else if (std::u16string lower = LowercaseWord(word); lower != word)
-                list.putWord(i, std::move(lower));
+            else if (hasUppercase(word))
+                list.putWord(i, LowercaseWord(word));
         }
         removeMarked(list, empty);
-        list.sort(collator);
-        mergeEqualNeighbours(list, collator);
+        sortAndMergeByRank(list, collator);
     } catch (const ListError&) {
         messages.AddLine(kMergeErrorText);
         messages.ShowError();

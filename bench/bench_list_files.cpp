@@ -1,0 +1,117 @@
+// The three list files written and the work file read back, for a million occurrences.
+// Throughput is in bytes of the file (UTF-16) per second; each write includes its fsync.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "bench/hyphenated_words.h"
+#include "core/collation.h"
+#include "core/list_files.h"
+#include "core/ordering.h"
+#include "core/ports.h"
+#include "core/program_state.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kOccurrences = 1'000'000;
+
+class NoMessages final : public MessagePort {
+public:
+    void AddLine(const std::string&) override {}
+    void setAtCursor(bool) override {}
+    int ShowError() override { return 0; }
+    int ShowInfo() override { return 0; }
+    int Ask() override { return 0; }
+};
+
+const fs::path& folder() {
+    static const fs::path path = [] {
+        fs::path p = fs::temp_directory_path() / ("cesurix_bench_list_files_" + std::to_string(getpid()));
+        fs::create_directories(p);
+        return p;
+    }();
+    return path;
+}
+
+// One list per shape, made once: split (one entry per occurrence), and merged.
+TMyStringList& splitList() {
+    static TMyStringList* list = [] {
+        auto* l = new TMyStringList;
+        fillOccurrences(*l, distinctHyphenatedWords(150'000), kOccurrences);
+        return l;
+    }();
+    return *list;
+}
+
+TMyStringList& mergedList() {
+    static TMyStringList* list = [] {
+        auto* l = new TMyStringList;
+        fillOccurrences(*l, distinctHyphenatedWords(150'000), kOccurrences);
+        int hyphenations = 0;
+        NoMessages messages;
+        SortAndMerge(*l, hyphenations, WordCollator("en_US"), messages);
+        return l;
+    }();
+    return *list;
+}
+
+using Writer = void (*)(const TMyStringList&, const std::string&);
+
+void BM_Save(benchmark::State& state, Writer Save, TMyStringList& (*list)(), const char* name) {
+    const std::string path = (folder() / name).string();
+    TMyStringList& source = list();
+    for (auto _ : state)
+        Save(source, path);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(path)));
+}
+BENCHMARK_CAPTURE(BM_Save, work_file, SaveWorkFile, splitList, kWorkFileName)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, per_page, SavePerPage, splitList, kPerPageFileName)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, alphabetic, SaveAlphabetic, mergedList, kAlphabeticFileName)->Unit(benchmark::kMillisecond);
+
+void BM_SaveLists(benchmark::State& state) {
+    NoMessages messages;
+    ProgramState program;
+    program.CollationLocale = "en_US";
+    program.DefaultFolder = folder().string() + "/";
+    fillOccurrences(program.WordList, distinctHyphenatedWords(150'000), kOccurrences);
+    SortAndMerge(program, messages);
+    for (auto _ : state)
+        SaveLists(program, messages);
+    int64_t bytes = 0;
+    for (const char* name : {kWorkFileName, kPerPageFileName, kAlphabeticFileName})
+        bytes += static_cast<int64_t>(fs::file_size(folder() / name));
+    state.SetBytesProcessed(state.iterations() * bytes);
+    state.SetLabel("split, page order, merge and the three files");
+}
+BENCHMARK(BM_SaveLists)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadWorkFile(benchmark::State& state) {
+    const std::string path = (folder() / "load.txt").string();
+    SaveWorkFile(splitList(), path);
+    TMyStringList list;
+    for (auto _ : state) {
+        if (!LoadWorkFile(list, path))
+            state.SkipWithError("load failed");
+        state.PauseTiming();
+        list.clear();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(path)));
+}
+BENCHMARK(BM_LoadWorkFile)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(folder());
+    return 0;
+}
