@@ -59,10 +59,11 @@ std::u16string joined(const std::vector<std::u16string>& syllables, size_t from,
     return out;
 }
 
-// Lines of about kLineLength characters. A quarter of them end inside a word (a few at a
-// discretionary hyphen), and the next line starts with the rest of it; the others end with a
-// space or punctuation. Some hold footnote markers, no-break spaces and possessives.
-std::vector<std::u16string> makeStory(int lineCount) {
+// Lines of about kLineLength characters. breakPercent of them end inside a word (one in ten
+// of those at a discretionary hyphen), and the next line starts with the rest of it; the
+// others end with a space or punctuation. Some hold footnote markers, no-break spaces and
+// possessives.
+std::vector<std::u16string> makeStory(int lineCount, uint32_t breakPercent) {
     Random random;
     std::vector<std::u16string> lines;
     lines.reserve(lineCount);
@@ -73,10 +74,12 @@ std::vector<std::u16string> makeStory(int lineCount) {
         if (!line.empty())
             line += random.percent(15) ? u"., " : u" ";
         while (true) {
-            const std::vector<std::u16string> word = makeWord(random);
+            std::vector<std::u16string> word = makeWord(random);
             const std::u16string whole = joined(word, 0, word.size());
             if (line.size() + whole.size() > kLineLength) {
-                if (word.size() >= 2 && random.percent(33)) {
+                if (random.percent(breakPercent)) {
+                    if (word.size() < 2)
+                        word.push_back(kSyllables[random.below(kSyllableCount)]);
                     const size_t split = 1 + random.below(static_cast<uint32_t>(word.size() - 1));
                     line += joined(word, 0, split);
                     if (random.percent(10))
@@ -101,13 +104,19 @@ std::vector<std::u16string> makeStory(int lineCount) {
     return lines;
 }
 
-const std::vector<std::u16string>& story() {
-    static const std::vector<std::u16string> lines = makeStory(kStoryLines);
+// One story at a time: each is some 150 MB.
+const std::vector<std::u16string>& story(uint32_t breakPercent) {
+    static uint32_t madeFor = 0;
+    static std::vector<std::u16string> lines;
+    if (lines.empty() || madeFor != breakPercent) {
+        lines = makeStory(kStoryLines, breakPercent);
+        madeFor = breakPercent;
+    }
     return lines;
 }
 
 void BM_ReadEveryCharacter(benchmark::State& state) {
-    const auto& lines = story();
+    const auto& lines = story(static_cast<uint32_t>(state.range(0)));
     for (auto _ : state) {
         uint64_t sum = 0;
         for (const std::u16string& line : lines) {
@@ -118,10 +127,9 @@ void BM_ReadEveryCharacter(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
 }
-BENCHMARK(BM_ReadEveryCharacter)->Unit(benchmark::kMillisecond);
 
 void BM_AnalyseLine(benchmark::State& state) {
-    const auto& lines = story();
+    const auto& lines = story(static_cast<uint32_t>(state.range(0)));
     TMyStringList wordList;
     for (auto _ : state) {
         LineContext context;
@@ -135,7 +143,6 @@ void BM_AnalyseLine(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
 }
-BENCHMARK(BM_AnalyseLine)->Unit(benchmark::kMillisecond);
 
 size_t heapInUse() {
     const struct mallinfo2 info = mallinfo2();
@@ -174,8 +181,25 @@ void BM_WordListBytesPerOccurrence(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WordListBytesPerOccurrence)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// Each analysis right after its baseline, on the same story; the argument is the share of
+// lines, in percent, that end inside a word.
+int main(int argc, char** argv) {
+    for (const int breakPercent : {12, 30}) {
+        benchmark::RegisterBenchmark("BM_ReadEveryCharacter", BM_ReadEveryCharacter)
+            ->Arg(breakPercent)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_AnalyseLine", BM_AnalyseLine)->Arg(breakPercent)->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_WordListBytesPerOccurrence", BM_WordListBytesPerOccurrence)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

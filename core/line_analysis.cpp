@@ -87,10 +87,6 @@ constexpr bool mayNeedCleaning(char16_t c) {
 int cleaningMask(const char16_t* block) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
     // Saturating differences: a lane stays zero only when the character lies in 0x17..0x9F.
-    const __m128i outside = _mm_or_si128(_mm_subs_epu16(_mm_set1_epi16(0x17), v),
-                                         _mm_subs_epu16(v, _mm_set1_epi16(0x9F)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) == 0xFFFF)
-        return 0;
     const auto is = [v](int c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(c))); };
     const __m128i hits = _mm_or_si128(
         _mm_or_si128(_mm_or_si128(is(0x0004), is(0x0016)), _mm_or_si128(is(0x00A0), is(0x05BE))),
@@ -247,6 +243,9 @@ void analyseAt(std::span<const Line> lineList, int index, bool final, LineContex
                TMyStringList& wordList) {
     if (index < 0 || static_cast<size_t>(index) >= lineList.size())
         throw ListError(index);
+    // The lines are analysed in order: let the next one travel into the cache meanwhile.
+    if (static_cast<size_t>(index) + 1 < lineList.size())
+        __builtin_prefetch(lineList[index + 1].data());
     analyse(lineList[index], index, final, context, wordList);
 }
 
