@@ -3,7 +3,7 @@
 // alone. Counters: peak memory during the run above what was resident before it, and the size
 // of the line texts (UTF-16), so the two can be compared.
 
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -143,6 +143,7 @@ void BM_CheckBook(benchmark::State& bench) {
     int occurrences = 0;
     for (auto _ : bench) {
         bench.PauseTiming();
+        malloc_trim(0); // what an earlier run freed is not counted as this run's
         const long before = residentKb("VmRSS");
         resetPeak();
         bench.ResumeTiming();
