@@ -1,6 +1,12 @@
 #include "ui/word_list_model.h"
 
+#include <algorithm>
+#include <climits>
+
 #include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
 
 #include "core/program_state.h"
 #include "core/word_list_view.h"
@@ -49,13 +55,180 @@ void WordListModel::refreshAll() {
 }
 
 TWordListView::TWordListView(const ProgramState& state, QWidget* parent)
-    : QListView(parent), m_model(new WordListModel(state, this)) {
+    : QAbstractItemView(parent), m_model(new WordListModel(state, this)) {
     setModel(m_model);
-    // One height for all rows: the view then never asks for the text of rows it doesn't paint.
-    setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    measureRowHeight();
+}
+
+void TWordListView::measureRowHeight() {
+    m_rowHeight = std::max(fontMetrics().height() + 2, 1);
+}
+
+void TWordListView::changeEvent(QEvent* event) {
+    QAbstractItemView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        measureRowHeight();
+        updateGeometries();
+    }
+}
+
+QRect TWordListView::visualRect(const QModelIndex& index) const {
+    if (!index.isValid() || index.row() >= m_model->rowCount())
+        return {};
+    const int width = std::max(viewport()->width(), m_contentWidth);
+    return QRect(-horizontalOffset(), index.row() * m_rowHeight - verticalOffset(), width, m_rowHeight);
+}
+
+void TWordListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    if (!index.isValid())
+        return;
+    const int top = index.row() * m_rowHeight;
+    const int height = viewport()->height();
+    QScrollBar* bar = verticalScrollBar();
+    switch (hint) {
+    case EnsureVisible:
+        if (top < bar->value())
+            bar->setValue(top);
+        else if (top + m_rowHeight > bar->value() + height)
+            bar->setValue(top + m_rowHeight - height);
+        break;
+    case PositionAtTop:
+        bar->setValue(top);
+        break;
+    case PositionAtBottom:
+        bar->setValue(top + m_rowHeight - height);
+        break;
+    case PositionAtCenter:
+        bar->setValue(top + m_rowHeight / 2 - height / 2);
+        break;
+    }
+}
+
+QModelIndex TWordListView::indexAt(const QPoint& point) const {
+    const int y = point.y() + verticalOffset();
+    if (y < 0)
+        return {};
+    const int row = y / m_rowHeight;
+    return row < m_model->rowCount() ? m_model->index(row) : QModelIndex();
+}
+
+QModelIndex TWordListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return {};
+    const int current = focusedRow();
+    if (current == -1)
+        return m_model->index(0);
+    const int page = std::max(viewport()->height() / m_rowHeight, 1);
+    int row = current;
+    switch (action) {
+    case MoveUp:
+    case MovePrevious:
+        row = current - 1;
+        break;
+    case MoveDown:
+    case MoveNext:
+        row = current + 1;
+        break;
+    case MovePageUp:
+        row = current - page;
+        break;
+    case MovePageDown:
+        row = current + page;
+        break;
+    case MoveHome:
+        row = 0;
+        break;
+    case MoveEnd:
+        row = rows - 1;
+        break;
+    case MoveLeft:
+    case MoveRight:
+        break;
+    }
+    return m_model->index(std::clamp(row, 0, rows - 1));
+}
+
+int TWordListView::horizontalOffset() const {
+    return horizontalScrollBar()->value();
+}
+
+int TWordListView::verticalOffset() const {
+    return verticalScrollBar()->value();
+}
+
+bool TWordListView::isIndexHidden(const QModelIndex&) const {
+    return false;
+}
+
+void TWordListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) {
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const QRect r = rect.normalized();
+    const int first = std::clamp((r.top() + verticalOffset()) / m_rowHeight, 0, rows - 1);
+    const int last = std::clamp((r.bottom() + verticalOffset()) / m_rowHeight, 0, rows - 1);
+    selectionModel()->select(QItemSelection(m_model->index(first), m_model->index(last)), flags);
+}
+
+QRegion TWordListView::visualRegionForSelection(const QItemSelection& selection) const {
+    QRegion region;
+    const QRect shown = viewport()->rect();
+    for (const QItemSelectionRange& range : selection) {
+        const QRect top = visualRect(m_model->index(range.top()));
+        const QRect bottom = visualRect(m_model->index(range.bottom()));
+        region += QRect(top.topLeft(), bottom.bottomRight()).intersected(shown);
+    }
+    return region;
+}
+
+void TWordListView::updateGeometries() {
+    const QSize shown = viewport()->size();
+    const qint64 contentHeight = qint64(m_model->rowCount()) * m_rowHeight;
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setSingleStep(m_rowHeight);
+    vertical->setPageStep(shown.height());
+    vertical->setRange(0, int(std::clamp<qint64>(contentHeight - shown.height(), 0, INT_MAX)));
+    QScrollBar* horizontal = horizontalScrollBar();
+    horizontal->setSingleStep(m_rowHeight);
+    horizontal->setPageStep(shown.width());
+    horizontal->setRange(0, std::max(m_contentWidth - shown.width(), 0));
+    QAbstractItemView::updateGeometries();
+}
+
+void TWordListView::paintEvent(QPaintEvent* event) {
+    QPainter painter(viewport());
+    const int rows = m_model->rowCount();
+    if (rows == 0)
+        return;
+    const QRect area = event->rect();
+    const int first = std::max((area.top() + verticalOffset()) / m_rowHeight, 0);
+    const int last = std::min((area.bottom() + verticalOffset()) / m_rowHeight, rows - 1);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QModelIndex current = currentIndex();
+    int widest = m_contentWidth;
+    for (int row = first; row <= last; ++row) {
+        const QModelIndex index = m_model->index(row);
+        QStyleOptionViewItem rowOption = option;
+        rowOption.rect = visualRect(index);
+        if (selectionModel()->isSelected(index))
+            rowOption.state |= QStyle::State_Selected;
+        if (index == current && hasFocus())
+            rowOption.state |= QStyle::State_HasFocus;
+        itemDelegate()->paint(&painter, rowOption, index);
+        widest = std::max(widest, itemDelegate()->sizeHint(rowOption, index).width());
+    }
+    if (widest > m_contentWidth) {
+        m_contentWidth = widest;
+        // Changing the scroll range while painting would recurse; do it right after.
+        QMetaObject::invokeMethod(this, [this] { updateGeometries(); }, Qt::QueuedConnection);
+    }
 }
 
 int TWordListView::rowCount() const {
@@ -114,7 +287,7 @@ void TWordListView::endUpdate() {
 }
 
 void TWordListView::keyReleaseEvent(QKeyEvent* event) {
-    QListView::keyReleaseEvent(event);
+    QAbstractItemView::keyReleaseEvent(event);
     if (!event->isAutoRepeat())
         emit keyReleased(event->key());
 }

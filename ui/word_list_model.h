@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QListView>
+#include <QAbstractItemView>
 
 #include "core/ports.h"
 
@@ -32,8 +32,10 @@ private:
     int m_removing = -1; ///< the row being removed, while the view is told of it
 };
 
-/// `VS`: the list view bound to the word list as its `Showlist`.
-class TWordListView final : public QListView, public ListViewPort {
+/// `VS`: the list view bound to the word list as its `Showlist`. Every row has the same
+/// height, so finding, painting and scrolling to a row is arithmetic: nothing in the view
+/// grows with the length of the list, and only painted rows are asked for their text.
+class TWordListView final : public QAbstractItemView, public ListViewPort {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TWordListView)
 
@@ -41,6 +43,7 @@ public:
     explicit TWordListView(const ProgramState& state, QWidget* parent = nullptr);
 
     WordListModel* wordModel() const { return m_model; }
+    int rowHeight() const { return m_rowHeight; }
 
     int rowCount() const override;
     void setRowCount(int rows) override;
@@ -54,14 +57,31 @@ public:
     void beginUpdate() override;
     void endUpdate() override;
 
+    QRect visualRect(const QModelIndex& index) const override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint& point) const override;
+
 signals:
     /// A key was released while the view had the focus.
     void keyReleased(int key);
 
 protected:
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    bool isIndexHidden(const QModelIndex& index) const override;
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override;
+    QRegion visualRegionForSelection(const QItemSelection& selection) const override;
+    void updateGeometries() override;
+    void paintEvent(QPaintEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    void measureRowHeight();
+
     WordListModel* m_model;
     int m_updateDepth = 0;
+    int m_rowHeight = 18;
+    int m_contentWidth = 0; ///< widest row painted so far
 };
