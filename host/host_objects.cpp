@@ -669,6 +669,13 @@ protected:
             return selectionText();
         case kDispParent:
             return parent();
+        case kDispParentTextFrames: {
+            // A frame is its own holder, so a resolution handed a frame collection still ends.
+            auto self = shared_from_this();
+            return ObjectRef(std::make_shared<CollectionObject>(
+                m_host, m_document, m_path, describe(), "text frame", 1,
+                [self](int32_t, const std::string&) { return self; }, true));
+        }
         case kDispLines: {
             const auto [first, last] = lineRange();
             auto host = m_host;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "host/journal.h"
+#include "host/session_model.h"
 #include "indesign/automation.h"
 
 struct HostState;
-struct SessionModel;
 
 /// The stand-in InDesign: a running InDesign as a session file describes it. While it lives,
 /// CreateInDesign of its version finds it ("InDesign.Application.CS4" for CS4, and so on).

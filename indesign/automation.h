@@ -154,7 +154,8 @@ inline constexpr DispId kDispInsertionPoints = dispid("inps");
 inline constexpr DispId kDispCells = dispid("Cels");
 inline constexpr DispId kDispContents = dispid("pcnt");
 inline constexpr DispId kDispParent = dispid("pare");
-/// Of a character: an array whose element 1 is the text frame holding it.
+/// Of a character: an array whose first element (InDesign's element 1) is the text frame
+/// holding it.
 inline constexpr DispId kDispParentTextFrame = dispid("pTxS");
 
 /// Argument values of 'dosc', 'clos' and 'selt'.

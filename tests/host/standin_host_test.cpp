@@ -183,6 +183,11 @@ TEST_F(StandinHostTest, FramesClimbToTheirPageSpreadOrAnchor) {
     EXPECT_EQ(spread->get("pages", {Variant(2)}).toObject()->getText(kDispDefault), u"1");
     EXPECT_EQ(kindOf(spread->getObject(kDispParent)), 8);
 
+    // A frame handed where text was expected holds itself.
+    EXPECT_EQ(page->getText(kDispDefault),
+              frames->item(1)->get("parenttextframes").toObject()->item(1)->get("Parent").toObject()->getText(
+                  kDispDefault));
+
     // On the pasteboard: the spread.
     const ObjectRef pasteboard = frames->item(2)->get("Parent").toObject();
     EXPECT_EQ(kindOf(pasteboard), 11);
