@@ -219,46 +219,90 @@ std::u16string decodeText(std::string_view bytes) {
         // The system's 8-bit code page is UTF-8 here.
         text = utf8ToUtf16(bytes);
     }
-    const size_t nul = text.find(u'\0');
-    if (nul != std::u16string::npos)
-        text.resize(nul);
     return text;
 }
 
-std::vector<std::u16string_view> splitLines(std::u16string_view text) {
-    std::vector<std::u16string_view> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = start;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+// Hands out the lines of a text one at a time; a line ends at CR LF, CR or LF.
+class LineReader final {
+public:
+    explicit LineReader(std::u16string_view text) : m_text(text) {}
+
+    bool next(std::u16string_view& line) {
+        if (m_pos >= m_text.size())
+            return false;
+        size_t end = m_pos;
+        while (end < m_text.size() && m_text[end] != u'\r' && m_text[end] != u'\n')
             ++end;
-        lines.push_back(text.substr(start, end - start));
-        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
+        line = m_text.substr(m_pos, end - m_pos);
+        if (end + 1 < m_text.size() && m_text[end] == u'\r' && m_text[end + 1] == u'\n')
             ++end;
-        start = end + 1;
+        m_pos = end + 1;
+        return true;
     }
-    return lines;
+
+private:
+    std::u16string_view m_text;
+    size_t m_pos = 0;
+};
+
+std::u16string_view untilNul(std::u16string_view text) {
+    return text.substr(0, text.find(u'\0'));
 }
 
-bool readWholeFile(const std::string& path, std::string& bytes) {
+bool loadText(TMyStringList& list, std::u16string_view text) {
+    LineReader lines(untilNul(text));
+    std::u16string_view word;
+    std::u16string_view recordLine;
+    if (!lines.next(word))
+        return true;
+    hyphenrec rec;
+    const bool hasSecond = lines.next(recordLine);
+    if (!hasSecond || !ReadRecordLine(recordLine, rec)) {
+        // Not a work file: a plain list, one entry per non-empty line.
+        if (!word.empty())
+            list.add(std::u16string(word));
+        for (std::u16string_view line = recordLine; hasSecond; ) {
+            if (!line.empty())
+                list.add(std::u16string(line));
+            if (!lines.next(line))
+                break;
+        }
+        return true;
+    }
+    for (;;) {
+        auto occurrences = std::make_unique<Treclist>();
+        occurrences->add(std::make_unique<hyphenrec>(std::move(rec)));
+        list.add(std::u16string(word), std::move(occurrences));
+        if (!lines.next(word) || !lines.next(recordLine))
+            return true;
+        if (!ReadRecordLine(recordLine, rec))
+            return false;
+    }
+}
+
+// Reads the file's bytes into UTF-16 storage, so that a UTF-16LE file needs no second copy.
+bool readWholeFile(const std::string& path, std::u16string& storage, size_t& byteCount) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && info.st_size <= kMaxWorkFileBytes;
-    if (ok && S_ISREG(info.st_mode))
-        bytes.reserve(static_cast<size_t>(info.st_size));
-    char buffer[1 << 16];
+    byteCount = 0;
+    size_t capacity = ok && S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : size_t{1} << 16;
     while (ok) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (byteCount == capacity)
+            capacity *= 2;
+        storage.resize((capacity + 1) / 2);
+        auto* bytes = reinterpret_cast<char*>(storage.data());
+        const ssize_t got = ::read(fd, bytes + byteCount, capacity - byteCount);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
             ok = got == 0;
             break;
         }
-        bytes.append(buffer, static_cast<size_t>(got));
-        ok = static_cast<off_t>(bytes.size()) <= kMaxWorkFileBytes;
+        byteCount += static_cast<size_t>(got);
+        ok = byteCount <= static_cast<size_t>(kMaxWorkFileBytes);
     }
     ::close(fd);
     return ok;
@@ -333,23 +377,7 @@ bool ReadRecordLine(std::u16string_view line, hyphenrec& rec) {
 bool LoadWorkFileBytes(TMyStringList& list, std::string_view bytes) {
     list.clear();
     try {
-        const std::u16string text = decodeText(bytes);
-        const std::vector<std::u16string_view> lines = splitLines(text);
-        hyphenrec rec;
-        if (lines.size() < 2 || !ReadRecordLine(lines[1], rec)) {
-            for (const std::u16string_view line : lines)
-                if (!line.empty())
-                    list.add(std::u16string(line));
-            return true;
-        }
-        for (size_t i = 0; i + 1 < lines.size(); i += 2) {
-            if (!ReadRecordLine(lines[i + 1], rec))
-                return false;
-            auto occurrences = std::make_unique<Treclist>();
-            occurrences->add(std::make_unique<hyphenrec>(std::move(rec)));
-            list.add(std::u16string(lines[i]), std::move(occurrences));
-        }
-        return true;
+        return loadText(list, decodeText(bytes));
     } catch (const std::exception&) {
         return false;
     }
@@ -358,10 +386,16 @@ bool LoadWorkFileBytes(TMyStringList& list, std::string_view bytes) {
 bool LoadWorkFile(TMyStringList& list, const std::string& path) {
     list.clear();
     try {
-        std::string bytes;
-        if (!readWholeFile(path, bytes))
+        std::u16string storage;
+        size_t byteCount = 0;
+        if (!readWholeFile(path, storage, byteCount))
             return false;
-        return LoadWorkFileBytes(list, bytes);
+        const std::string_view bytes(reinterpret_cast<const char*>(storage.data()), byteCount);
+        if constexpr (std::endian::native == std::endian::little) {
+            if (byteCount >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
+                return loadText(list, std::u16string_view(storage).substr(1, (byteCount - 2) / 2));
+        }
+        return loadText(list, decodeText(bytes));
     } catch (const std::exception&) {
         return false;
     }
