@@ -194,8 +194,7 @@ void TForm1::createControls() {
     StatusBar->addWidget(m_statusLabel, 1);
     setStatusBar(StatusBar);
 
-    CB = new QListWidget(central);
-    CB->hide();
+    createOccurrenceList();
 
     Timer = new QTimer(this);
     Timer->setInterval(1000);
@@ -320,6 +319,7 @@ void TForm1::FormCreate() {
     m_state.DeletedWords.clear();
     m_state.WordList.clear();
     m_state.WordList.Showlist = VS;
+    acceptFileDrops(true);
 }
 
 void TForm1::FormActivate() {
@@ -344,6 +344,7 @@ void TForm1::layoutStrips() {
 }
 
 void TForm1::FormClose() {
+    acceptFileDrops(false);
     m_state.WordList.clear();
     m_state.DeletedWords.clear();
     VS->setRowCount(0);
@@ -505,8 +506,6 @@ void TForm1::IdboekClick() {
 void TForm1::EindeSaveClick() {
     SaveLists(m_state, m_messages);
 }
-
-void TForm1::AfbrSpeedClick() {}
 
 // ---------------------------------------------------------------------------------------------
 // Options menu

@@ -4,12 +4,15 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QMainWindow>
 
 #include "core/program_state.h"
 #include "dialogs/vraag_box.h"
 #include "indesign/check_port.h"
+#include "ui/form_files.h"
+#include "ui/occurrence_list.h"
 #include "ui/tool_tip_switch.h"
 #include "ui/vraag_message_port.h"
 
@@ -103,6 +106,11 @@ public:
     void IdboekClick();
     void EindeSaveClick();
     void AfbrSpeedClick();
+    /// The drop command with the dropped files in drop order; false when nothing was dropped.
+    bool HandleDroppedFiles(const std::vector<std::string>& paths);
+    void VSDblClick();
+    void CBClick();
+    void VSFocusChanged();
     void VSClick();
     void VSKeyUp(int key);
     void NextItemClick();
@@ -143,7 +151,7 @@ public:
     QToolButton* EindeSaveBtn = nullptr;
     QToolButton* EindeBtn = nullptr;
     QStatusBar* StatusBar = nullptr;
-    QListWidget* CB = nullptr;
+    TOccurrenceListBox* CB = nullptr;
     QTimer* Timer = nullptr;
 
     QMenu* OptiePop = nullptr;
@@ -169,12 +177,16 @@ public:
     QAction* MNUndelete = nullptr;
 
     TVraagBoxDlg VB;
+    TOpenDialog OpenDialog;
     std::string VersionText;
 
 protected:
     bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -182,6 +194,8 @@ private:
     void createControls();
     void createOptionsMenu();
     void createListMenu();
+    void createOccurrenceList();
+    void acceptFileDrops(bool accept);
     QToolButton* addToolButton(const QString& icon, const QString& hint);
     void addToolSeparator();
     void layoutStrips();

@@ -1,0 +1,130 @@
+#include "ui/occurrence_list.h"
+
+#include <algorithm>
+
+#include <QKeyEvent>
+
+#include "core/program_state.h"
+#include "indesign/jump.h"
+#include "ui/main_window.h"
+#include "ui/word_list_model.h"
+
+OccurrenceListPlace PlaceOccurrenceList(int viewTop, int viewWidth, int viewHeight, int rowBottom,
+                                        int entries) {
+    OccurrenceListPlace place;
+    place.left = viewWidth - kOccurrenceListWidth - kOccurrenceListRightGap;
+    place.top = viewTop + rowBottom;
+    place.height = entries * kOccurrenceEntryHeight + 4;
+    const int viewBottom = viewTop + viewHeight;
+    if (place.top + place.height > viewBottom) {
+        place.top = viewBottom - place.height;
+        if (place.top < viewTop) {
+            place.top = viewTop;
+            place.height = viewHeight;
+        }
+    }
+    return place;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TOccurrenceListBox::TOccurrenceListBox(QWidget* parent) : QListWidget(parent) {
+    // A 2-pixel frame: n entries fill n * 18 + 4 pixels exactly.
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    resize(kOccurrenceListWidth, kOccurrenceListDesignHeight);
+    connect(this, &QAbstractItemView::clicked, this, [this] { emit entryChosen(); });
+}
+
+void TOccurrenceListBox::setOccurrences(std::vector<hyphenrec> occurrences) {
+    clear();
+    m_occurrences = std::move(occurrences);
+    for (size_t i = 0; i < m_occurrences.size(); ++i) {
+        auto* item = new QListWidgetItem(this);
+        item->setSizeHint(QSize(1, kOccurrenceEntryHeight));
+    }
+}
+
+void TOccurrenceListBox::setEntryTexts(const std::vector<std::string>& texts) {
+    const int n = std::min(count(), static_cast<int>(texts.size()));
+    for (int i = 0; i < n; ++i)
+        item(i)->setText(QString::fromStdString(texts[static_cast<size_t>(i)]));
+}
+
+const hyphenrec* TOccurrenceListBox::selectedOccurrence() const {
+    const int row = currentRow();
+    if (row < 0 || static_cast<size_t>(row) >= m_occurrences.size())
+        return nullptr;
+    return &m_occurrences[static_cast<size_t>(row)];
+}
+
+void TOccurrenceListBox::keyPressEvent(QKeyEvent* event) {
+    const int before = currentRow();
+    QListWidget::keyPressEvent(event);
+    if (currentRow() != before && currentRow() >= 0)
+        emit entryChosen();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The handlers of the main window
+
+void TForm1::createOccurrenceList() {
+    CB = new TOccurrenceListBox(VS->parentWidget());
+    CB->hide();
+    connect(CB, &TOccurrenceListBox::entryChosen, this, [this] { guarded([&] { CBClick(); }); });
+    connect(VS, &QAbstractItemView::doubleClicked, this, [this] { guarded([&] { VSDblClick(); }); });
+    connect(VS->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { guarded([&] { VSFocusChanged(); }); });
+    // A new or shortened list changes the current word without telling the selection.
+    connect(VS->model(), &QAbstractItemModel::modelReset, this, [this] { guarded([&] { VSFocusChanged(); }); });
+    connect(VS->model(), &QAbstractItemModel::rowsRemoved, this, [this] { guarded([&] { VSFocusChanged(); }); });
+}
+
+void TForm1::VSDblClick() {
+    const int row = VS->focusedRow();
+    if (row == -1)
+        return;
+    std::vector<hyphenrec> occurrences;
+    if (const Treclist* records = m_state.WordList.occurrences(row)) {
+        for (int i = 0; i < records->count(); ++i)
+            if (const hyphenrec* rec = records->record(i))
+                occurrences.push_back(*rec);
+    }
+    CB->setOccurrences(std::move(occurrences));
+    if (CB->count() == 0) {
+        CB->hide();
+        return;
+    }
+    const QRect rowRect = VS->visualRect(VS->model()->index(row, 0));
+    // The row's rectangle within VS: the viewport sits inside the frame.
+    const int rowBottom = VS->viewport()->mapTo(VS, QPoint(0, rowRect.y() + rowRect.height())).y();
+    const OccurrenceListPlace place = PlaceOccurrenceList(VS->y(), VS->width(), VS->height(), rowBottom, CB->count());
+    CB->setCurrentRow(0);
+    if (CB->count() == 1) {
+        CBClick();
+        return;
+    }
+    std::vector<std::string> texts;
+    for (const hyphenrec& rec : CB->occurrences())
+        texts.push_back(OccurrenceText(rec, m_state.Include.pagenumbers));
+    CB->setEntryTexts(texts);
+    CB->setGeometry(place.left, place.top, kOccurrenceListWidth, place.height);
+    CB->raise();
+    CB->show();
+}
+
+void TForm1::CBClick() {
+    const hyphenrec* selected = CB->selectedOccurrence();
+    if (!selected)
+        return;
+    const hyphenrec occurrence = *selected;
+    ::CBClick(m_state, m_titles, occurrence, [this] { VS->setFocus(); });
+}
+
+void TForm1::VSFocusChanged() {
+    CB->hide();
+}
