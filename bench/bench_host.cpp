@@ -14,9 +14,9 @@ constexpr int kStoriesPerDocument = 50;
 constexpr int kLinesPerStory = 1000;
 
 std::string generateSession() {
-    static constexpr const char* kWords[] = {"the",    "hyphen", "breaks", "across", "lines",  "of",
-                                             "typeset", "text",  "in",     "long",   "columns", "where",
-                                             "words",  "are",    "split",  "by",     "InDesign"};
+    static constexpr const char* kWords[] = {"the",     "hyphen", "breaks", "across", "lines",   "of",
+                                             "typeset", "text",   "in",     "long",   "columns", "where",
+                                             "words",   "are",    "split",  "by",     "InDesign"};
     std::string json = R"({"format": "cesurix-session/1", "version": "CS5", "documents": [)";
     unsigned next = 1;
     for (int d = 0; d < kDocuments; ++d) {
@@ -51,7 +51,8 @@ const std::string& sessionText() {
 }
 
 StandinHost& sharedHost() {
-    static const std::unique_ptr<StandinHost> host = StandinHost::loadText(sessionText(), "/bench", "bench.json");
+    static const std::unique_ptr<StandinHost> host =
+        StandinHost::loadText(sessionText(), "/bench", "bench.json");
     return *host;
 }
 

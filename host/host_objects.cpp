@@ -92,9 +92,7 @@ public:
     /// How the object was reached from its document ("story 3 line 12 word -1").
     const std::string& path() const { return m_path; }
     /// The text a selection of this object shows; throws when it cannot be selected.
-    virtual std::u16string selectionText() const {
-        throw AutomationError("Cannot select a " + m_typeName);
-    }
+    virtual std::u16string selectionText() const { throw AutomationError("Cannot select a " + m_typeName); }
 
 protected:
     bool findName(std::u16string_view name, DispId& id) const override {
@@ -366,7 +364,8 @@ public:
     static constexpr size_t kNoLine = SIZE_MAX;
 
     /// A whole story, cell or footnote.
-    static ObjectRef whole(const std::shared_ptr<HostState>& host, const std::shared_ptr<OpenDocument>& document,
+    static ObjectRef whole(const std::shared_ptr<HostState>& host,
+                           const std::shared_ptr<OpenDocument>& document,
                            std::shared_ptr<const FlowInfo> flow, std::string path) {
         const FlowText text(*document, *flow);
         const Kind kind = flow->owner == FlowInfo::Owner::Story  ? Kind::Story
@@ -464,7 +463,8 @@ private:
     const StoryModel& story() const { return m_document->model.stories[m_flow->story]; }
 
     ObjectRef make(Kind kind, size_t begin, size_t end, std::string path, size_t line = kNoLine) const {
-        return std::make_shared<TextObject>(m_host, m_document, m_flow, kind, begin, end, std::move(path), line);
+        return std::make_shared<TextObject>(m_host, m_document, m_flow, kind, begin, end, std::move(path),
+                                            line);
     }
     // The line holding the first character; a line knows its own (an empty one shares its offset).
     size_t firstLine(const FlowText& flowText) const {
@@ -575,18 +575,19 @@ private:
 
     ObjectRef parentTextFrames(const FlowText& flowText) const {
         ObjectRef frame = frameOfFirstCharacter(flowText);
-        return collection("text frame", frame ? 1 : 0,
-                          [frame](int32_t, const std::string&) { return frame; }, true);
+        return collection(
+            "text frame", frame ? 1 : 0, [frame](int32_t, const std::string&) { return frame; }, true);
     }
 
     Variant storyMember(DispId id, const VariantArgs& args) const {
         const StoryModel& model = story();
         switch (id) {
         case kDispTables:
-            return collection("table", model.tables.size(), [self = m_host, doc = m_document, s = m_flow->story](
-                                                                 int32_t index, const std::string& path) {
-                return makeTable(self, doc, s, index, path);
-            });
+            return collection(
+                "table", model.tables.size(),
+                [self = m_host, doc = m_document, s = m_flow->story](int32_t index, const std::string& path) {
+                    return makeTable(self, doc, s, index, path);
+                });
         case kDispFootnotes: {
             auto host = m_host;
             auto doc = m_document;
@@ -604,12 +605,12 @@ private:
                               });
         }
         case kDispTextFrames: {
-            auto frames = collection("text frame", model.frames.size(),
-                                     [host = m_host, doc = m_document, s = m_flow->story](
-                                         int32_t index, const std::string& path) {
-                                         return makeFrame(host, doc, s, index, path);
-                                     },
-                                     true);
+            auto frames = collection(
+                "text frame", model.frames.size(),
+                [host = m_host, doc = m_document, s = m_flow->story](int32_t index, const std::string& path) {
+                    return makeFrame(host, doc, s, index, path);
+                },
+                true);
             if (const Variant* index = argument(args, 0))
                 return frames->item(index->toInt());
             return frames;
@@ -688,9 +689,9 @@ protected:
                     auto flow = storyFlow(doc, s);
                     const FlowText text(*doc, *flow);
                     const size_t line = base + static_cast<size_t>(index);
-                    return ObjectRef(std::make_shared<TextObject>(host, doc, std::move(flow), TextObject::Kind::Line,
-                                                                  text.lineStart(line), text.lineEnd(line), path,
-                                                                  line));
+                    return ObjectRef(
+                        std::make_shared<TextObject>(host, doc, std::move(flow), TextObject::Kind::Line,
+                                                     text.lineStart(line), text.lineEnd(line), path, line));
                 });
         }
         default:
@@ -710,7 +711,8 @@ private:
         const FramePlacement& placement = storyModel().frames[m_frame].placement;
         switch (placement.kind) {
         case FramePlacement::Kind::Page:
-            return makePage(m_host, m_document, placement.index, "page " + std::to_string(placement.index + 1));
+            return makePage(m_host, m_document, placement.index,
+                            "page " + std::to_string(placement.index + 1));
         case FramePlacement::Kind::Spread:
             return makeSpread(m_host, m_document, placement.index,
                               "spread " + std::to_string(placement.index + 1));
@@ -722,8 +724,8 @@ private:
             const size_t lineEnd = text.lineEnd(static_cast<size_t>(placement.anchorLine));
             const auto characters = text.characters(begin, lineEnd);
             const size_t end = characters.size() > 1 ? characters[1] : lineEnd;
-            const std::string path = flow->path + " line " + std::to_string(placement.anchorLine + 1) +
-                                     " character 1";
+            const std::string path =
+                flow->path + " line " + std::to_string(placement.anchorLine + 1) + " character 1";
             return std::make_shared<TextObject>(m_host, m_document, std::move(flow),
                                                 begin == end ? TextObject::Kind::InsertionPoint
                                                              : TextObject::Kind::Character,
@@ -768,7 +770,8 @@ protected:
             const std::string storyPath = "story " + std::to_string(m_story + 1);
             if (frame < 0)
                 return makeStory(m_host, m_document, m_story, storyPath);
-            return makeFrame(m_host, m_document, m_story, frame, storyPath + " frame " + std::to_string(frame + 1));
+            return makeFrame(m_host, m_document, m_story, frame,
+                             storyPath + " frame " + std::to_string(frame + 1));
         }
         case kDispCells: {
             auto host = m_host;
@@ -784,8 +787,8 @@ protected:
                     flow->table = t;
                     flow->cell = index;
                     flow->lines = &doc->model.stories[s].tables[t].cells[index].lines;
-                    flow->path = "story " + std::to_string(s + 1) + " table " + std::to_string(t + 1) + " cell " +
-                                 std::to_string(index + 1);
+                    flow->path = "story " + std::to_string(s + 1) + " table " + std::to_string(t + 1) +
+                                 " cell " + std::to_string(index + 1);
                     return TextObject::whole(host, doc, std::move(flow), path);
                 });
         }
@@ -916,7 +919,8 @@ protected:
             return hostUtf16(model.name);
         case kDispFullName:
             if (model.path.empty())
-                throw AutomationError("The document " + model.name + " has not been saved yet: it has no full path");
+                throw AutomationError("The document " + model.name +
+                                      " has not been saved yet: it has no full path");
             return hostUtf16(model.path);
         case kDispParent:
             return makeHostApplication(m_host);
@@ -967,7 +971,8 @@ private:
         const ObjectRef object = target->toObject();
         auto* hostObject = dynamic_cast<HostObject*>(object.get());
         if (!hostObject || hostObject->document() != m_document)
-            throw AutomationError("select: the object does not belong to the document " + m_document->model.name);
+            throw AutomationError("select: the object does not belong to the document " +
+                                  m_document->model.name);
         const Variant* option = argument(args, 1);
         const int32_t code = option ? option->toInt() : kSelectReplaceWith;
         JournalEntry entry;
@@ -980,7 +985,8 @@ private:
     }
 };
 
-ObjectRef makeDocument(const std::shared_ptr<HostState>& host, const std::shared_ptr<OpenDocument>& document) {
+ObjectRef makeDocument(const std::shared_ptr<HostState>& host,
+                       const std::shared_ptr<OpenDocument>& document) {
     return std::make_shared<DocumentObject>(host, document);
 }
 

@@ -8,13 +8,13 @@
 struct JournalEntry {
     enum class Kind { Open, Close, Select, Zoom, Script };
     Kind kind = Kind::Open;
-    std::string document;   ///< Open: the path asked for; otherwise the document's name
-    std::string objectPath; ///< Select: how the object was reached ("story 3 line 12 word -1")
-    std::string text;       ///< Select: the selected text; Script: the script (UTF-8)
-    std::string option;     ///< Close: "no", "yes" or "ask"; Select: the option's four characters
-    bool window = false;    ///< Open: with a window
+    std::string document;     ///< Open: the path asked for; otherwise the document's name
+    std::string objectPath;   ///< Select: how the object was reached ("story 3 line 12 word -1")
+    std::string text;         ///< Select: the selected text; Script: the script (UTF-8)
+    std::string option;       ///< Close: "no", "yes" or "ask"; Select: the option's four characters
+    bool window = false;      ///< Open: with a window
     bool alreadyOpen = false; ///< Open: the document was open already
-    int zoom = 0;           ///< Zoom: the new percentage
+    int zoom = 0;             ///< Zoom: the new percentage
 
     /// One line: "open /x/ch2.indd window=false", "close ch2.indd save=no",
     /// "select ch1.indd story 3 line 12 word -1 \"ham\" repW", "zoom 250", "script app...".

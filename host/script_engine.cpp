@@ -360,11 +360,16 @@ duk_ret_t nativeStoryText(duk_context* ctx) {
 }
 
 const duk_function_list_entry kNatives[] = {
-    {"docCount", nativeDocCount, 0},     {"activeDoc", nativeActiveDoc, 0},
-    {"docFind", nativeDocFind, 1},       {"docName", nativeDocName, 1},
-    {"docFullName", nativeDocFullName, 1}, {"storyCount", nativeStoryCount, 1},
-    {"lineCount", nativeLineCount, 2},   {"lineText", nativeLineText, 3},
-    {"storyLines", nativeStoryLines, 2}, {"storyText", nativeStoryText, 2},
+    {"docCount", nativeDocCount, 0},
+    {"activeDoc", nativeActiveDoc, 0},
+    {"docFind", nativeDocFind, 1},
+    {"docName", nativeDocName, 1},
+    {"docFullName", nativeDocFullName, 1},
+    {"storyCount", nativeStoryCount, 1},
+    {"lineCount", nativeLineCount, 2},
+    {"lineText", nativeLineText, 3},
+    {"storyLines", nativeStoryLines, 2},
+    {"storyText", nativeStoryText, 2},
     {nullptr, nullptr, 0},
 };
 

@@ -17,9 +17,9 @@ public:
 struct FramePlacement {
     enum class Kind { Page, Spread, Anchor };
     Kind kind = Kind::Page;
-    int index = 0;        ///< page or spread index
-    int anchorStory = 0;  ///< Anchor: the story holding the anchoring character
-    int anchorLine = 0;   ///< Anchor: the line of that story
+    int index = 0;       ///< page or spread index
+    int anchorStory = 0; ///< Anchor: the story holding the anchoring character
+    int anchorLine = 0;  ///< Anchor: the line of that story
 };
 
 struct FrameModel {

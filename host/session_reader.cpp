@@ -206,8 +206,7 @@ void checkAnchors(const DocumentModel& document, const Where& where) {
             int frameIndex = static_cast<int>(f);
             std::set<std::pair<int, int>> seen;
             while (frameIndex >= 0) {
-                const FramePlacement& placement =
-                    document.stories[storyIndex].frames[frameIndex].placement;
+                const FramePlacement& placement = document.stories[storyIndex].frames[frameIndex].placement;
                 if (placement.kind != FramePlacement::Kind::Anchor)
                     break;
                 if (!seen.insert({storyIndex, frameIndex}).second)
@@ -250,7 +249,8 @@ StoryModel readStory(const Json& value, const Where& where, const DocumentModel&
             TableModel table;
             if (const Json* line = field(array[t], "line"))
                 table.line = intValue(*line, tableWhere.at("line"), 1,
-                                      std::max(1, static_cast<int>(story.lines.size()))) - 1;
+                                      std::max(1, static_cast<int>(story.lines.size()))) -
+                             1;
             if (const Json* cells = field(array[t], "cells")) {
                 const Where cellsWhere = tableWhere.at("cells");
                 const Json& cellArray = arrayValue(*cells, cellsWhere);
@@ -421,8 +421,8 @@ SessionModel readSessionText(std::string_view json, const std::string& baseFolde
     if (const Json* active = field(root, "activeDocument"); active && !active->is_null()) {
         if (session.documents.empty())
             where.at("activeDocument").fail("no documents are open");
-        session.activeDocument = intValue(*active, where.at("activeDocument"), 0,
-                                          static_cast<int>(session.documents.size()) - 1);
+        session.activeDocument =
+            intValue(*active, where.at("activeDocument"), 0, static_cast<int>(session.documents.size()) - 1);
     } else if (!active && !session.documents.empty()) {
         session.activeDocument = 0;
     }

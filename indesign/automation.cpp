@@ -234,8 +234,7 @@ Variant AutomationObject::call(std::u16string_view name, const VariantArgs& args
 DispId AutomationObject::idOfName(std::u16string_view name) const {
     DispId id = 0;
     if (!findName(name, id))
-        throw AutomationError("Unknown name: the " + typeName() + " has no member \"" + narrow(name) +
-                              "\"");
+        throw AutomationError("Unknown name: the " + typeName() + " has no member \"" + narrow(name) + "\"");
     return id;
 }
 
@@ -272,8 +271,7 @@ Variant AutomationObject::doCall(DispId id, const VariantArgs&) {
 }
 
 void AutomationObject::throwNoMember(DispId id) const {
-    throw AutomationError("Member not found: the " + typeName() + " has no member '" + dispIdText(id) +
-                          "'");
+    throw AutomationError("Member not found: the " + typeName() + " has no member '" + dispIdText(id) + "'");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -339,8 +337,7 @@ void AutomationServerRegistration::reset() {
     m_token = 0;
 }
 
-AutomationServerRegistration registerAutomationServer(std::string progId,
-                                                      AutomationServerFactory factory) {
+AutomationServerRegistration registerAutomationServer(std::string progId, AutomationServerFactory factory) {
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
     const uint64_t token = r.nextToken++;

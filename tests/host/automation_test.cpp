@@ -100,15 +100,11 @@ TEST(Getappversion, TakesTheFirstTitleThatNamesAVersion) {
         int after;
     };
     const Case cases[] = {
-        {{"Adobe InDesign CS3"}, 0, 5},
-        {{"Adobe InDesign CS4 - [book.indb]"}, 0, 6},
-        {{"Adobe InDesign CS5"}, 0, 7},
-        {{"Adobe InDesign CS2"}, 0, 0},
-        {{"Adobe InDesign CS2"}, 6, 6},
-        {{"Mail", "Adobe InDesign CS3", "Adobe InDesign CS5"}, 0, 5},
+        {{"Adobe InDesign CS3"}, 0, 5},    {{"Adobe InDesign CS4 - [book.indb]"}, 0, 6},
+        {{"Adobe InDesign CS5"}, 0, 7},    {{"Adobe InDesign CS2"}, 0, 0},
+        {{"Adobe InDesign CS2"}, 6, 6},    {{"Mail", "Adobe InDesign CS3", "Adobe InDesign CS5"}, 0, 5},
         {{"adobe indesign cs4"}, 0, 7}, // letter case counts
-        {{"My Adobe InDesign CS4"}, 0, 7},
-        {{}, 0, 7},
+        {{"My Adobe InDesign CS4"}, 0, 7}, {{}, 0, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.titles.empty() ? std::string("(none)") : c.titles.front());

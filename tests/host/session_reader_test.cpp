@@ -50,8 +50,8 @@ TEST(SessionReader, ReadsNamedFilesRelativeToTheFileNamingThem) {
     folder.write("books/b.indb", R"({"format": "cesurix-book/1", "contents": ["../ch1.indd"]})");
     folder.write("ch1.indd", R"({"format": "cesurix-document/1", "pages": ["1"],
         "stories": [{"lines": ["a\u00ADb", "c"], "frames": [{"page": 0, "lines": 2}]}]})");
-    const std::string sessionPath = folder.write(
-        "session.json", sessionWith(R"("documents": ["ch1.indd"], "books": ["books/b.indb"])"));
+    const std::string sessionPath =
+        folder.write("session.json", sessionWith(R"("documents": ["ch1.indd"], "books": ["books/b.indb"])"));
 
     const SessionModel session = readSessionFile(sessionPath);
     ASSERT_EQ(session.documents.size(), 1u);
@@ -73,29 +73,36 @@ TEST(SessionReader, RejectsAMalformedFileNamingTheFileAndTheFault) {
         {"no format", "{}", "s.json: no \"format\" field; expected \"cesurix-session/1\""},
         {"other format", R"({"format": "cesurix-session/2"})",
          "s.json: unsupported format \"cesurix-session/2\"; expected \"cesurix-session/1\""},
-        {"version", sessionWith(R"("version": "CS9")"), "s.json: version: unknown version \"CS9\" (CS2 to CS5)"},
+        {"version", sessionWith(R"("version": "CS9")"),
+         "s.json: version: unknown version \"CS9\" (CS2 to CS5)"},
         {"document kind", sessionWith(R"("documents": [3])"),
          "s.json: documents[0]: expected a path or a document object"},
         {"line not text", inlineDocument(R"("stories": [{"lines": ["a", 2]}])"),
          "s.json: documents[0].stories[0].lines[1]: expected a string"},
         {"page out of range",
-         inlineDocument(R"("pages": ["1"], "stories": [{"lines": ["a"], "frames": [{"page": 1, "lines": 1}]}])"),
+         inlineDocument(
+             R"("pages": ["1"], "stories": [{"lines": ["a"], "frames": [{"page": 1, "lines": 1}]}])"),
          "s.json: documents[0].stories[0].frames[0].page: number 1 is out of range (0 to 0)"},
         {"two placements",
-         inlineDocument(R"("pages": ["1"], "stories": [{"lines": ["a"], "frames": [{"page": 0, "spread": 0, "lines": 1}]}])"),
-         "s.json: documents[0].stories[0].frames[0]: needs exactly one of \"page\", \"spread\" and \"anchor\""},
+         inlineDocument(
+             R"("pages": ["1"], "stories": [{"lines": ["a"], "frames": [{"page": 0, "spread": 0, "lines": 1}]}])"),
+         "s.json: documents[0].stories[0].frames[0]: needs exactly one of \"page\", \"spread\" and "
+         "\"anchor\""},
         {"frames hold too much",
-         inlineDocument(R"("pages": ["1"], "stories": [{"lines": ["a"], "frames": [{"page": 0, "lines": 2}]}])"),
+         inlineDocument(
+             R"("pages": ["1"], "stories": [{"lines": ["a"], "frames": [{"page": 0, "lines": 2}]}])"),
          "s.json: documents[0].stories[0].frames: the frames hold 2 lines, the story has only 1"},
         {"page in two spreads", inlineDocument(R"("pages": ["1", "2"], "spreads": [[0, 1], [1]])"),
          "s.json: documents[0].spreads[1][0]: page 1 is already in spread 0"},
         {"page in no spread", inlineDocument(R"("pages": ["1", "2"], "spreads": [[0]])"),
          "s.json: documents[0].spreads: page 1 is in no spread"},
         {"anchor past the story",
-         inlineDocument(R"("stories": [{"lines": ["a"]}, {"lines": ["b"], "frames": [{"anchor": {"story": 1, "line": 2}, "lines": 1}]}])"),
+         inlineDocument(
+             R"("stories": [{"lines": ["a"]}, {"lines": ["b"], "frames": [{"anchor": {"story": 1, "line": 2}, "lines": 1}]}])"),
          "s.json: documents[0].stories[1].frames[0].anchor: story 1 has no line 2"},
         {"anchor circle",
-         inlineDocument(R"("stories": [{"lines": ["a"], "frames": [{"anchor": {"story": 2, "line": 1}, "lines": 1}]},
+         inlineDocument(
+             R"("stories": [{"lines": ["a"], "frames": [{"anchor": {"story": 2, "line": 1}, "lines": 1}]},
                                        {"lines": ["b"], "frames": [{"anchor": {"story": 1, "line": 1}, "lines": 1}]}])"),
          "s.json: documents[0].stories[0].frames[0]: the frame's anchor leads round in a circle"},
         {"unsaved without name", sessionWith(R"("documents": [{"pages": []}])"),
@@ -104,7 +111,8 @@ TEST(SessionReader, RejectsAMalformedFileNamingTheFileAndTheFault) {
          "s.json: documents[1]: the document /base/a.indd is open twice"},
         {"active out of range", sessionWith(R"("documents": [{"path": "a.indd"}], "activeDocument": 1)"),
          "s.json: activeDocument: number 1 is out of range (0 to 0)"},
-        {"book without path", sessionWith(R"("books": [{"contents": []}])"), "s.json: books[0]: no \"path\" field"},
+        {"book without path", sessionWith(R"("books": [{"contents": []}])"),
+         "s.json: books[0]: no \"path\" field"},
         {"missing document file", sessionWith(R"("documents": ["missing.indd"])"),
          "/base/missing.indd: cannot read the file (No such file or directory)"},
     };

@@ -65,7 +65,9 @@ protected:
     std::u16string hostPath(const std::string& name) const { return hostUtf16(folder.file(name)); }
     ObjectRef document() { return app()->getObject(kDispActiveDocument); }
     ObjectRef story(int number) { return document()->getObject(kDispStories)->item(number); }
-    ObjectRef line(int storyNumber, int number) { return story(storyNumber)->getObject(kDispLines)->item(number); }
+    ObjectRef line(int storyNumber, int number) {
+        return story(storyNumber)->getObject(kDispLines)->item(number);
+    }
 
     TempFolder folder;
     std::unique_ptr<StandinHost> host;
@@ -79,7 +81,8 @@ TEST_F(StandinHostTest, AnswersItsVersionsProgIdAndWindowTitles) {
     int version = 0;
     Getappversion(*host, version);
     EXPECT_EQ(version, 6);
-    EXPECT_THAT(errorOf([] { CreateInDesign(7); }), HasSubstr("no automation server for InDesign.Application.CS5"));
+    EXPECT_THAT(errorOf([] { CreateInDesign(7); }),
+                HasSubstr("no automation server for InDesign.Application.CS5"));
     host.reset();
     EXPECT_THAT(errorOf([] { CreateInDesign(6); }), HasSubstr("InDesign is not running"));
 }
@@ -121,8 +124,8 @@ TEST_F(StandinHostTest, StoryLinesWordsAndCharacters) {
     EXPECT_EQ(characters->item(2)->getText(kDispContents), u"n");
     EXPECT_EQ(words->item(1)->getObject(kDispInsertionPoints)->count(), 3);
 
-    const ObjectRef cellLines = story(1)->getObject(kDispTables)->item(1)->getObject(kDispCells)->item(1)->getObject(
-        kDispLines);
+    const ObjectRef cellLines =
+        story(1)->getObject(kDispTables)->item(1)->getObject(kDispCells)->item(1)->getObject(kDispLines);
     EXPECT_EQ(cellLines->count(), 2);
     EXPECT_EQ(cellLines->item(1)->getText(kDispContents), u"a long cell");
     const ObjectRef footnote = story(1)->getObject(kDispFootnotes)->item(1);
@@ -184,9 +187,13 @@ TEST_F(StandinHostTest, FramesClimbToTheirPageSpreadOrAnchor) {
     EXPECT_EQ(kindOf(spread->getObject(kDispParent)), 8);
 
     // A frame handed where text was expected holds itself.
-    EXPECT_EQ(page->getText(kDispDefault),
-              frames->item(1)->get("parenttextframes").toObject()->item(1)->get("Parent").toObject()->getText(
-                  kDispDefault));
+    EXPECT_EQ(page->getText(kDispDefault), frames->item(1)
+                                               ->get("parenttextframes")
+                                               .toObject()
+                                               ->item(1)
+                                               ->get("Parent")
+                                               .toObject()
+                                               ->getText(kDispDefault));
 
     // On the pasteboard: the spread.
     const ObjectRef pasteboard = frames->item(2)->get("Parent").toObject();
@@ -206,8 +213,15 @@ TEST_F(StandinHostTest, FramesClimbToTheirPageSpreadOrAnchor) {
 }
 
 TEST_F(StandinHostTest, TextInACellClimbsThroughCellAndTableToTheFrame) {
-    const ObjectRef word = story(1)->getObject(kDispTables)->item(1)->getObject(kDispCells)->item(1)->getObject(
-        kDispLines)->item(1)->getObject(kDispWords)->item(-1);
+    const ObjectRef word = story(1)
+                               ->getObject(kDispTables)
+                               ->item(1)
+                               ->getObject(kDispCells)
+                               ->item(1)
+                               ->getObject(kDispLines)
+                               ->item(1)
+                               ->getObject(kDispWords)
+                               ->item(-1);
     EXPECT_EQ(word->getText(kDispContents), u"cell");
     EXPECT_THAT(errorOf([&] { word->get("parenttextframes"); }), HasSubstr("table cell"));
     const ObjectRef cell = word->getObject(kDispParent);
@@ -226,7 +240,8 @@ TEST_F(StandinHostTest, StoryTextFindsItsFrameOrNoneWhenOverset) {
     EXPECT_TRUE(line(1, 3)->getObject(kDispCharacters)->item(1)->get(kDispParentTextFrame).toArray().empty());
     // The fallback the check takes for a word: its first character's frame.
     const ObjectRef word = line(1, 1)->getObject(kDispWords)->item(-1);
-    const ObjectRef frame = word->getObject(kDispCharacters)->item(1)->get(kDispParentTextFrame).toArray()[0].toObject();
+    const ObjectRef frame =
+        word->getObject(kDispCharacters)->item(1)->get(kDispParentTextFrame).toArray()[0].toObject();
     EXPECT_EQ(frame->get("Parent").toObject()->getText(kDispDefault), u"1");
 }
 
@@ -242,9 +257,8 @@ TEST_F(StandinHostTest, ScriptsReturnTheLinesOfAStory) {
     EXPECT_EQ(lines, Variant(VariantArray{Variant(u"Second chap"), Variant(u"ter.")}));
 
     const Variant first = app()->call(
-        kDispDoScript,
-        {Variant(u"app.documents.item('ch1.indd').stories[0].lines.everyItem().contents"),
-         Variant(kScriptLanguageJavaScript)});
+        kDispDoScript, {Variant(u"app.documents.item('ch1.indd').stories[0].lines.everyItem().contents"),
+                        Variant(kScriptLanguageJavaScript)});
     EXPECT_EQ(first.toArray().size(), 3u);
     EXPECT_EQ(first.toArray()[1].toText(), u"burger stand.\r");
 
@@ -263,7 +277,8 @@ TEST_F(StandinHostTest, ScriptsReturnTheLinesOfAStory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.script, c.script + std::char_traits<char16_t>::length(c.script)));
-        EXPECT_EQ(app()->call(kDispDoScript, {Variant(c.script), Variant(kScriptLanguageJavaScript)}), c.result);
+        EXPECT_EQ(app()->call(kDispDoScript, {Variant(c.script), Variant(kScriptLanguageJavaScript)}),
+                  c.result);
     }
 }
 
@@ -274,7 +289,8 @@ TEST_F(StandinHostTest, ScriptErrorsReachTheCaller) {
     };
     const Case cases[] = {
         {u"app.documents.item('nope.indd')", "No document named \"nope.indd\" in the application"},
-        {u"app.documents.item(0).stories[5]", "Index out of range: document ch1.indd has 2 stories; there is no story 5"},
+        {u"app.documents.item(0).stories[5]",
+         "Index out of range: document ch1.indd has 2 stories; there is no story 5"},
         {u"app.documents.item('Untitled-1').fullName", "The document Untitled-1 has not been saved yet"},
         {u"app.documents.item(0).frobnicate()", "TypeError"},
         {u"app.documents.item(", "SyntaxError"},
@@ -286,16 +302,20 @@ TEST_F(StandinHostTest, ScriptErrorsReachTheCaller) {
                     }),
                     HasSubstr(c.message));
     }
-    EXPECT_THAT(errorOf([&] { app()->call(kDispDoScript, {Variant(u"1"), Variant(1)}); }),
+    EXPECT_THAT(errorOf([&] {
+                    app()->call(kDispDoScript, {Variant(u"1"), Variant(1)});
+                }),
                 HasSubstr("unsupported script language 1"));
 }
 
 TEST_F(StandinHostTest, JournalRecordsOpensSelectionsZoomsScriptsAndCloses) {
     folder.write("ch2.indd", kChapter2);
     const ObjectRef application = app();
-    const ObjectRef opened = application->call(kDispOpen, {Variant(hostPath("ch2.indd")), Variant(false)}).toObject();
+    const ObjectRef opened =
+        application->call(kDispOpen, {Variant(hostPath("ch2.indd")), Variant(false)}).toObject();
     EXPECT_EQ(host->activeDocumentName(), "ch1.indd"); // opened without a window
-    const ObjectRef again = application->call(kDispOpen, {Variant(hostPath("ch1.indd")), Variant(true)}).toObject();
+    const ObjectRef again =
+        application->call(kDispOpen, {Variant(hostPath("ch1.indd")), Variant(true)}).toObject();
     EXPECT_EQ(application->getObject(kDispDocuments)->count(), 3);
 
     const ObjectRef word = line(1, 1)->getObject(kDispWords)->item(-1)->query(kIidWord);
@@ -335,23 +355,33 @@ TEST_F(StandinHostTest, FailuresAreErrorsNamingWhatFailed) {
          "Index out of range: story 1 has 3 lines; there is no line 4"},
         {"index zero", [&] { app()->getObject(kDispDocuments)->item(0); },
          "Index out of range: the application has 2 documents; there is no document 0"},
-        {"no book content", [&] { app()->getObject(kDispBooks)->item(1)->getObject(kDispBookContents)->item(3); },
+        {"no book content",
+         [&] { app()->getObject(kDispBooks)->item(1)->getObject(kDispBookContents)->item(3); },
          "Index out of range: book book.indb has 2 book contents; there is no book content 3"},
         {"never saved", [&] { app()->getObject(kDispDocuments)->item(2)->get(kDispFullName); },
          "The document Untitled-1 has not been saved yet: it has no full path"},
-        {"member a page lacks", [&] { story(1)->getObject(kDispTextFrames)->item(1)->getObject(kDispParent)->get(kDispLines); },
+        {"member a page lacks",
+         [&] { story(1)->getObject(kDispTextFrames)->item(1)->getObject(kDispParent)->get(kDispLines); },
          "Member not found: the page has no member 'tlns'"},
         {"unknown name", [&] { document()->get("frobnicate"); },
          "Unknown name: the document has no member \"frobnicate\""},
-        {"footnote text frame", [&] { story(1)->getObject(kDispFootnotes)->item(1)->get("parenttextframes"); },
+        {"footnote text frame",
+         [&] { story(1)->getObject(kDispFootnotes)->item(1)->get("parenttextframes"); },
          "The parent text frame is not available for text in a footnote (story 1 footnote 1)"},
-        {"not a document", [&] { app()->call(kDispOpen, {Variant(hostPath("notes.txt")), Variant(false)}); },
+        {"not a document",
+         [&] {
+             app()->call(kDispOpen, {Variant(hostPath("notes.txt")), Variant(false)});
+         },
          "not a document this host can open"},
-        {"no such file", [&] { app()->call(kDispOpen, {Variant(hostPath("gone.indd")), Variant(false)}); },
+        {"no such file",
+         [&] {
+             app()->call(kDispOpen, {Variant(hostPath("gone.indd")), Variant(false)});
+         },
          "the file does not exist"},
         {"zoom out of range", [&] { app()->getObject(kDispActiveWindow)->put("zoomPercentage", Variant(0)); },
          "Invalid value for zoomPercentage: 0 (expected 5 to 4000)"},
-        {"save option", [&] { document()->call(kDispClose, {Variant(7)}); }, "Invalid value for the save option: 7"},
+        {"save option", [&] { document()->call(kDispClose, {Variant(7)}); },
+         "Invalid value for the save option: 7"},
         {"select elsewhere",
          [&] {
              const ObjectRef other = app()->getObject(kDispDocuments)->item(2);
