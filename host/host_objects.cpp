@@ -979,7 +979,9 @@ private:
         entry.kind = JournalEntry::Kind::Select;
         entry.document = m_document->model.name;
         entry.objectPath = hostObject->path();
-        entry.text = hostUtf8(hostObject->selectionText());
+        m_document->selectionText = hostObject->selectionText();
+        m_document->selectionPath = hostObject->path();
+        entry.text = hostUtf8(m_document->selectionText);
         entry.option = dispIdText(code);
         m_host->journal.add(std::move(entry));
     }

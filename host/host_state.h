@@ -13,9 +13,11 @@ class ScriptEngine;
 /// A document as the running stand-in holds it.
 struct OpenDocument {
     DocumentModel model;
-    bool open = true;   ///< false once closed: objects that still refer to it raise
-    bool window = true; ///< has a layout window
-    int zoom = 100;     ///< the window's zoom percentage
+    bool open = true;          ///< false once closed: objects that still refer to it raise
+    bool window = true;        ///< has a layout window
+    int zoom = 100;            ///< the window's zoom percentage
+    std::string selectionPath; ///< how the selected object was reached; empty: nothing selected
+    std::u16string selectionText;
     /// Start offset of each line of a text flow, plus its total length; filled on demand.
     std::map<const std::vector<std::u16string>*, std::vector<size_t>> lineStarts;
 };

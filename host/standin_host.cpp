@@ -87,3 +87,10 @@ std::vector<std::string> StandinHost::openDocumentNames() const {
 std::string StandinHost::activeDocumentName() const {
     return m_state->active ? m_state->active->model.name : std::string();
 }
+
+std::pair<std::string, std::u16string> StandinHost::selection(const std::string& documentName) const {
+    const auto document = m_state->findByName(documentName);
+    if (!document)
+        return {};
+    return {document->selectionPath, document->selectionText};
+}

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/journal.h"
@@ -45,6 +46,9 @@ public:
     std::vector<std::string> openDocumentNames() const;
     /// Name of the active document; empty when none.
     std::string activeDocumentName() const;
+    /// The selection of an open document: how the selected object was reached and its text.
+    /// Both empty when nothing is selected or no such document is open.
+    std::pair<std::string, std::u16string> selection(const std::string& documentName) const;
 
 private:
     std::shared_ptr<HostState> m_state;

@@ -330,6 +330,8 @@ TEST_F(StandinHostTest, JournalRecordsOpensSelectionsZoomsScriptsAndCloses) {
                 ElementsAre("open " + ch2 + " window=false", "open " + ch1 + " window=true (already open)",
                             "select ch1.indd story 1 line 1 word -1 \"ham\" repW", "zoom 250",
                             "script app.documents.length", "close ch2.indd save=no"));
+    EXPECT_EQ(host->selection("ch1.indd"),
+              std::make_pair(std::string("story 1 line 1 word -1"), std::u16string(u"ham")));
     EXPECT_EQ(application->getObject(kDispActiveWindow)->get("zoomPercentage").toInt(), 250);
     EXPECT_THAT(host->openDocumentNames(), ElementsAre("ch1.indd", "Untitled-1"));
     EXPECT_THAT(errorOf([&] { opened->getObject(kDispStories); }),
