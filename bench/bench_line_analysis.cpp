@@ -36,9 +36,9 @@ private:
 };
 
 const char16_t* const kSyllables[] = {
-    u"ham", u"bur", u"ger", u"stand", u"ka", u"ter", u"in", u"on", u"re", u"de", u"ment", u"tion",
-    u"al",  u"ly",  u"ing", u"ver",   u"sche", u"lijk", u"heid", u"be", u"ge", u"ont", u"wa", u"ter",
-    u"mo",  u"der", u"ne",  u"pro",   u"gram", u"ma",  u"ti",   u"ca", u"é",  u"ü",   u"ström", u"co",
+    u"ham", u"bur", u"ger", u"stand", u"ka",   u"ter",  u"in",   u"on", u"re", u"de",  u"ment",  u"tion",
+    u"al",  u"ly",  u"ing", u"ver",   u"sche", u"lijk", u"heid", u"be", u"ge", u"ont", u"wa",    u"ter",
+    u"mo",  u"der", u"ne",  u"pro",   u"gram", u"ma",   u"ti",   u"ca", u"é",  u"ü",   u"ström", u"co",
 };
 constexpr size_t kSyllableCount = sizeof kSyllables / sizeof kSyllables[0];
 
@@ -191,7 +191,9 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark("BM_ReadEveryCharacter", BM_ReadEveryCharacter)
             ->Arg(breakPercent)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark("BM_AnalyseLine", BM_AnalyseLine)->Arg(breakPercent)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_AnalyseLine", BM_AnalyseLine)
+            ->Arg(breakPercent)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_WordListBytesPerOccurrence", BM_WordListBytesPerOccurrence)
         ->Unit(benchmark::kMillisecond)

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kSupportedCodePages[] = {874, 932, 936, 949, 950, 1250, 1251, 1252,
-                                       1253, 1254, 1255, 1256, 1257, 1258};
+constexpr int kSupportedCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
+                                       1252, 1253, 1254, 1255, 1256, 1257, 1258};
 
 // Windows converts with best fit, ICU's fallbacks cover less. These characters keep the
 // punctuation or space byte Windows gives them, so that a line ending in one of them is read
@@ -32,23 +32,21 @@ constexpr BestFit kBestFit[] = {
     {0x2000, 0x200A, ' '},  // en quad to hair space
     {0x2010, 0x2015, '-'},  // hyphen, non-breaking hyphen, figure dash, dashes, horizontal bar
     {0x2018, 0x2019, '\''}, // single quotation marks
-    {0x201B, 0x201B, '\''},
-    {0x201C, 0x201D, '"'}, // double quotation marks
-    {0x201F, 0x201F, '"'},
-    {0x2024, 0x2026, '.'}, // one and two dot leader, ellipsis
-    {0x202F, 0x202F, ' '}, // narrow no-break space
-    {0x2032, 0x2032, '\''}, // prime
-    {0x2033, 0x2033, '"'},  // double prime
-    {0x2035, 0x2035, '`'},  // reversed prime
-    {0x2043, 0x2043, '-'},  // hyphen bullet
-    {0x2044, 0x2044, '/'},  // fraction slash
-    {0x205F, 0x205F, ' '},  // medium mathematical space
-    {0x2212, 0x2212, '-'},  // minus sign
-    {0x2215, 0x2215, '/'},  // division slash
-    {0x2217, 0x2217, '*'},  // asterisk operator
-    {0x2236, 0x2236, ':'},  // ratio
-    {0x3000, 0x3000, ' '},  // ideographic space
-    {0xFE63, 0xFE63, '-'},  // small hyphen-minus
+    {0x201B, 0x201B, '\''}, {0x201C, 0x201D, '"'}, // double quotation marks
+    {0x201F, 0x201F, '"'},  {0x2024, 0x2026, '.'}, // one and two dot leader, ellipsis
+    {0x202F, 0x202F, ' '},                         // narrow no-break space
+    {0x2032, 0x2032, '\''},                        // prime
+    {0x2033, 0x2033, '"'},                         // double prime
+    {0x2035, 0x2035, '`'},                         // reversed prime
+    {0x2043, 0x2043, '-'},                         // hyphen bullet
+    {0x2044, 0x2044, '/'},                         // fraction slash
+    {0x205F, 0x205F, ' '},                         // medium mathematical space
+    {0x2212, 0x2212, '-'},                         // minus sign
+    {0x2215, 0x2215, '/'},                         // division slash
+    {0x2217, 0x2217, '*'},                         // asterisk operator
+    {0x2236, 0x2236, ':'},                         // ratio
+    {0x3000, 0x3000, ' '},                         // ideographic space
+    {0xFE63, 0xFE63, '-'},                         // small hyphen-minus
 };
 
 // Fullwidth forms of ASCII best-fit to ASCII.
@@ -136,8 +134,7 @@ AnsiTable::AnsiTable(int codePage) : m_codePage(codePage), m_values{} {
     if (U_FAILURE(status))
         throw std::runtime_error("No converter for " + name + ": " + u_errorName(status));
     // Stop at an unmappable character rather than let ICU write its substitute byte.
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                          &status);
+    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     ucnv_setFallback(converter.get(), true);
     if (U_FAILURE(status))
         throw std::runtime_error("Cannot set up the converter for " + name + ": " + u_errorName(status));

@@ -14,15 +14,15 @@
 #include "core/word_list.h"
 
 constexpr AnsiCharSet WordEndChars{
-    10,  13,  32,                                    // line feed, carriage return, space
-    33,  41,  42,  44,  45,  46,  47,                // ! ) * , - . /
-    48,  49,  50,  51,  52,  53,  54,  55,  56,  57, // digits
-    58,  59,  63,  93,  125,                         // : ; ? ] }
-    133, 134, 135, 139,                              // … † ‡ ‹
-    145, 146, 147, 148, 149, 150, 151,               // ‘ ’ “ ” • – —
-    153, 155, 161,                                   // ™ › ¡
-    169, 170, 171, 173, 174, 176,                    // © ª « soft hyphen ® °
-    182, 186, 187, 191,                              // ¶ º » ¿
+    10,  13,  32,                                  // line feed, carriage return, space
+    33,  41,  42,  44,  45,  46,  47,              // ! ) * , - . /
+    48,  49,  50,  51,  52,  53,  54,  55, 56, 57, // digits
+    58,  59,  63,  93,  125,                       // : ; ? ] }
+    133, 134, 135, 139,                            // … † ‡ ‹
+    145, 146, 147, 148, 149, 150, 151,             // ‘ ’ “ ” • – —
+    153, 155, 161,                                 // ™ › ¡
+    169, 170, 171, 173, 174, 176,                  // © ª « soft hyphen ® °
+    182, 186, 187, 191,                            // ¶ º » ¿
 };
 
 constexpr AnsiCharSet WordStartChars{
@@ -83,16 +83,21 @@ constexpr bool mayNeedCleaning(char16_t c) {
 }
 
 #if defined(__SSE2__)
-// Lanes (two mask bits each) of 8 characters that some cleaning rule acts on.
-int cleaningMask(const char16_t* block) {
+// Lanes of 8 characters that some cleaning rule acts on: 0xFFFF in a lane that does.
+__m128i cleaningLanes(const char16_t* block) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
-    // Saturating differences: a lane stays zero only when the character lies in 0x17..0x9F.
     const auto is = [v](int c) { return _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(c))); };
-    const __m128i hits = _mm_or_si128(
+    return _mm_or_si128(
         _mm_or_si128(_mm_or_si128(is(0x0004), is(0x0016)), _mm_or_si128(is(0x00A0), is(0x05BE))),
         _mm_or_si128(_mm_or_si128(_mm_or_si128(is(0x2002), is(0x2003)), _mm_or_si128(is(0x2009), is(0x200A))),
                      _mm_or_si128(is(0xFEFF), is(0xFFFC))));
-    return _mm_movemask_epi8(hits);
+}
+
+// Of 16 characters, one bit each (bit k for character k) for those that cleaning changes.
+unsigned cleaningMask16(const char16_t* block) {
+    // Packing with saturation keeps 0xFFFF lanes at 0xFF and 0 lanes at 0.
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_packs_epi16(cleaningLanes(block), cleaningLanes(block + 8))));
 }
 #endif
 
@@ -100,14 +105,14 @@ int cleaningMask(const char16_t* block) {
 size_t firstToClean(std::u16string_view line) {
     size_t i = 0;
 #if defined(__SSE2__)
-    // Whole blocks of 8, the last one overlapping its predecessor.
-    constexpr size_t kBlock = 8;
+    // Whole blocks of 16, the last one overlapping its predecessor.
+    constexpr size_t kBlock = 16;
     if (line.size() >= kBlock) {
         for (;; i += kBlock) {
             if (i + kBlock > line.size())
                 i = line.size() - kBlock;
-            if (const int mask = cleaningMask(line.data() + i))
-                return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+            if (const unsigned mask = cleaningMask16(line.data() + i))
+                return i + static_cast<size_t>(__builtin_ctz(mask));
             if (i + kBlock == line.size())
                 return line.size();
         }
@@ -258,8 +263,8 @@ void AnalyseLine(std::span<const std::u16string> lineList, int index, bool final
     analyseAt(lineList, index, final, context, wordList);
 }
 
-void AnalyseLine(std::span<const std::u16string_view> lineList, int index, bool final,
-                 LineContext& context, TMyStringList& wordList) {
+void AnalyseLine(std::span<const std::u16string_view> lineList, int index, bool final, LineContext& context,
+                 TMyStringList& wordList) {
     analyseAt(lineList, index, final, context, wordList);
 }
 

@@ -67,8 +67,8 @@ struct LineContext {
 /// that has no recorded reference marker; the pending break is dropped and nothing is added.
 void AnalyseLine(std::span<const std::u16string> lineList, int index, bool final, LineContext& context,
                  TMyStringList& wordList);
-void AnalyseLine(std::span<const std::u16string_view> lineList, int index, bool final,
-                 LineContext& context, TMyStringList& wordList);
+void AnalyseLine(std::span<const std::u16string_view> lineList, int index, bool final, LineContext& context,
+                 TMyStringList& wordList);
 
 /// The text without its leading characters whose value is in `WordStartChars`: a view into text.
 std::u16string_view CleanWordStart(std::u16string_view text, const AnsiTable& ansi);

@@ -45,7 +45,9 @@ TEST(AnalyseLine, RecordsTheWordsBrokenAcrossLineEnds) {
         {"brackets and full stop dropped", {u"(Ham", u"burger)."}, {"Ham!burger"}},
         {"first part after the last hyphen", {u"the Austro-Hun", u"garian army"}, {"Hun!garian"}},
         {"possessive dropped", {u"Pe", u"ter\u2019s book"}, {"Pe!ter"}},
-        {"only a final possessive that is the first one", {u"Pe", u"ter\u2019s\u2019s"}, {"Pe!ter\u2019s\u2019s"}},
+        {"only a final possessive that is the first one",
+         {u"Pe", u"ter\u2019s\u2019s"},
+         {"Pe!ter\u2019s\u2019s"}},
         {"one-letter second part", {u"Abc", u"d."}, {"Abc!d"}},
         {"second part ends at a hyphen", {u"ham", u"burger-stand"}, {"ham!burger"}},
         {"quotes around the word", {u"said \u201Cham", u"burger\u201D, and"}, {"ham!burger"}},
@@ -70,15 +72,23 @@ TEST(AnalyseLine, RecordsTheWordsBrokenAcrossLineEnds) {
         {"en space at the end is a space", {u"ham\u2002", u"burger"}, {}},
         {"maqaf is a hyphen", {u"abc\u05BEdef", u"gh"}, {"def!gh"}},
         {"byte order mark removed", {u"ham\uFEFF", u"\uFEFFburger"}, {"ham!burger"}},
-        {"each line starts at most one break", {u"a ham", u"burger b cheese", u"burger c"},
+        {"each line starts at most one break",
+         {u"a ham", u"burger b cheese", u"burger c"},
          {"ham!burger", "cheese!burger"}},
-        {"unmappable Greek letter under 1252", {u"\u03C4\u03BF \u03C3\u03C0\u03AF", u"\u03C4\u03B9 x"},
+        {"unmappable Greek letter under 1252",
+         {u"\u03C4\u03BF \u03C3\u03C0\u03AF", u"\u03C4\u03B9 x"},
          {"\u03C3\u03C0\u03AF!\u03C4\u03B9"}},
-        {"Greek letter under 1253", {u"\u03C4\u03BF \u03C3\u03C0\u03AF", u"\u03C4\u03B9 x"},
-         {"\u03C3\u03C0\u03AF!\u03C4\u03B9"}, false, 1253},
+        {"Greek letter under 1253",
+         {u"\u03C4\u03BF \u03C3\u03C0\u03AF", u"\u03C4\u03B9 x"},
+         {"\u03C3\u03C0\u03AF!\u03C4\u03B9"},
+         false,
+         1253},
         {"Greek question mark under 1253", {u"\u03C4\u03B9\u037E", u"x"}, {}, false, 1253},
-        {"Cyrillic under 1251", {u"\u0434\u043E\u043C", u"\u0430\u0448\u043D\u0438\u0439."},
-         {"\u0434\u043E\u043C!\u0430\u0448\u043D\u0438\u0439"}, false, 1251},
+        {"Cyrillic under 1251",
+         {u"\u0434\u043E\u043C", u"\u0430\u0448\u043D\u0438\u0439."},
+         {"\u0434\u043E\u043C!\u0430\u0448\u043D\u0438\u0439"},
+         false,
+         1251},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,7 +115,8 @@ TEST(AnalyseLine, RecordsTheWordsBrokenAcrossLineEnds) {
 TEST(AnalyseLine, CleansACharacterWhereverItStandsInTheLine) {
     // Lines of several lengths, Latin and Greek, with one no-break space at each position.
     for (const char16_t letter : {u'a', u'\u03B1'}) {
-        for (const size_t length : {size_t{5}, size_t{8}, size_t{9}, size_t{16}, size_t{17}, size_t{23}}) {
+        // Short lines, whole and partial blocks of the vector scan.
+        for (const size_t length : {5, 8, 15, 16, 17, 23, 32, 33, 47}) {
             for (size_t at = 0; at < length; ++at) {
                 SCOPED_TRACE(std::to_string(length) + " characters, no-break space at " + std::to_string(at));
                 std::u16string line(length, letter);
@@ -151,8 +162,8 @@ TEST(AnalyseLine, RecordsFootnoteMarkersAndGivesAFootnoteBreakItsReferenceLine) 
     context.story = 1;
     TMyStringList list;
     // Markers on lines 0, 2 (twice) and 3; line 3 is empty once cleaned.
-    analyseAll({u"text\u0004 more.", u"plain text.", u"two\u0004 and\u0004 markers.", u"\uFFFC\u0004"}, context,
-               list);
+    analyseAll({u"text\u0004 more.", u"plain text.", u"two\u0004 and\u0004 markers.", u"\uFFFC\u0004"},
+               context, list);
     EXPECT_EQ(context.FootnoteRefLines, (std::vector<int32_t>{0, 2, 2, 3}));
 
     // Footnote 3 is referenced on story line 2. A footnote is not a cell, even inside one.
@@ -178,7 +189,8 @@ TEST(AnalyseLine, FootnoteWithoutAReferenceRaisesTheListErrorAndAddsNothing) {
             AnalyseLine(lines, 1, true, context, list);
             FAIL() << "no error";
         } catch (const ListError& e) {
-            EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(footnote - 1) + ")");
+            EXPECT_EQ(std::string(e.what()),
+                      "List index out of bounds (" + std::to_string(footnote - 1) + ")");
         }
         EXPECT_EQ(list.count(), 0);
         EXPECT_FALSE(context.PendingBreak);
@@ -268,9 +280,9 @@ TEST(CharacterSets, HoldExactlyTheListedValues) {
         bool end;
         bool start;
     } cases[] = {
-        {7, false, true},   {10, true, false},  {32, true, false},  {34, false, true}, {45, true, true},
+        {7, false, true},   {10, true, false},  {32, true, false},  {34, false, true},   {45, true, true},
         {48, true, false},  {57, true, false},  {96, false, true},  {120, false, false}, {145, true, true},
-        {146, true, false}, {173, true, false}, {176, true, false}, {191, true, true}, {255, false, false},
+        {146, true, false}, {173, true, false}, {176, true, false}, {191, true, true},   {255, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
