@@ -247,6 +247,17 @@ TEST_F(Window, WalkingDeletingAndUndoThroughTheControls) {
     QTest::keyClick(form->VS, Qt::Key_End);
     EXPECT_EQ(form->Edit->text(), "zeb-ra");
 
+    // A click on a row makes it current.
+    const QRect second = form->VS->visualRect(form->VS->model()->index(1, 0));
+    QTest::mouseClick(form->VS->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(form->Edit->text(), "kaas-schaaf");
+    // Typing searches the rows; the edit field follows only at the next navigation.
+    QTest::keyClicks(form->VS, "ze");
+    EXPECT_EQ(form->VS->currentIndex().row(), 2);
+    EXPECT_EQ(form->Edit->text(), "kaas-schaaf");
+    form->VSClick();
+    EXPECT_EQ(form->Edit->text(), "zeb-ra");
+
     form->DelAfbrBtn->click();
     EXPECT_EQ(form->statusText(), "2 words in list");
     EXPECT_EQ(form->Edit->text(), "kaas-schaaf") << "the new last word is current";
