@@ -137,7 +137,6 @@ void TForm1::createControls() {
         TopSquares[i]->move(8 + 12 * i, 19);
     }
     Panel2 = TopSquares[1];
-    Panel2->setCursor(Qt::PointingHandCursor);
     connect(Panel2, &TSquare::clicked, this,
             [this](Qt::KeyboardModifiers modifiers) { guarded([&] { Panel2Click(modifiers); }); });
     Edit = new QLineEdit(Panel4);
