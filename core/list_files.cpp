@@ -177,8 +177,12 @@ std::u16string perPageText(const TMyStringList& list) {
 }
 
 std::u16string alphabeticText(const TMyStringList& list) {
+    size_t occurrenceCount = 0;
+    for (int i = 0; i < list.count(); ++i)
+        if (const Treclist* occurrences = list.occurrences(i))
+            occurrenceCount += static_cast<size_t>(occurrences->count());
     std::u16string out;
-    out.reserve(static_cast<size_t>(list.count()) * 32);
+    out.reserve(static_cast<size_t>(list.count()) * 16 + occurrenceCount * 16);
     for (int i = 0; i < list.count(); ++i) {
         out += list.word(i);
         const Treclist* occurrences = list.occurrences(i);

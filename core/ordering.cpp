@@ -1,7 +1,6 @@
 #include "core/ordering.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <vector>
 

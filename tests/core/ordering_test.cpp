@@ -215,6 +215,15 @@ TEST(Collation, LocaleFromTheEnvironmentInPosixOrder) {
     setenv("LANG", saved[2].c_str(), 1);
 }
 
+TEST(Collation, CaseIgnoredForOrderObservedForEquality) {
+    const WordCollator collator("en_US");
+    EXPECT_EQ(collator.compare(u"Hyp!hen", u"hyp!hen"), 0);
+    EXPECT_FALSE(collator.equal(u"Hyp!hen", u"hyp!hen"));
+    EXPECT_GT(collator.compare(u"hyp!hen", u"hyp-hen"), 0) << "the break markers are different words";
+    EXPECT_LT(collator.compare(u"cre!me", u"cré!me"), 0);
+    EXPECT_TRUE(collator.equal(u"cre\u0301!me", u"cr\u00E9!me")) << "canonically equal forms";
+}
+
 TEST(Collation, LowercasesEachUnit) {
     EXPECT_EQ(LowercaseWord(u"ÄPFEL!Straße-ΣΟΦΊΑ"), u"äpfel!straße-σοφία");
     // A surrogate pair is left as it is, unit by unit.
