@@ -1,7 +1,9 @@
 #include "core/ordering.h"
 
 #include <algorithm>
+#include <climits>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/collation.h"
@@ -223,15 +225,38 @@ void SortByPageLine(TMyStringList& list) {
     const int n = list.count();
     if (n < 2)
         return;
+    // A book has a few hundred page names: they are ranked once, and the entries sorted by
+    // (page rank, line) packed into one integer, which keeps a million comparisons in cache.
+    std::unordered_map<std::string, uint32_t> pageRank;
     std::vector<PageKey> keys;
     keys.reserve(n);
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         keys.push_back(pageKey(list, i));
+        pageRank.try_emplace(keys.back().page, 0);
+    }
+    std::vector<const std::string*> pages;
+    pages.reserve(pageRank.size());
+    for (const auto& [page, rank] : pageRank)
+        pages.push_back(&page);
+    std::sort(pages.begin(), pages.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
+    for (uint32_t r = 0; r < pages.size(); ++r)
+        pageRank[*pages[r]] = r;
+
+    struct Placed {
+        uint64_t key;
+        int index;
+    };
+    std::vector<Placed> placed(n);
+    for (int i = 0; i < n; ++i) {
+        const auto line = static_cast<uint32_t>(static_cast<int64_t>(keys[i].line) - INT32_MIN);
+        placed[i] = {(uint64_t{pageRank[keys[i].page]} << 32) | line, i};
+    }
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.key != b.key ? a.key < b.key : a.index < b.index;
+    });
     std::vector<int> order(n);
     for (int i = 0; i < n; ++i)
-        order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return comparePageKeys(keys[a], keys[b]) < 0; });
+        order[i] = placed[i].index;
     list.reorder(order);
 }
 
