@@ -22,6 +22,7 @@
 #include "core/text.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
+#include "indesign/scan.h"
 #include "tests/host/temp_folder.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
@@ -278,6 +279,26 @@ TEST_F(FileCommandsWindow, DropComesInDropOrderAndOnlyLocalFilesCount) {
     deliver(enter);
     EXPECT_TRUE(enter.isAccepted());
     EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+}
+
+// A check processes window messages; a drop arriving then must not clear the list under it.
+TEST_F(FileCommandsWindow, NoDropIsTakenWhileACheckRuns) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(a))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+    bool handled = true;
+    ASSERT_TRUE(form->runCheck([&](CheckEnvironment&) {
+        deliver(enter);
+        deliver(dropped);
+        handled = form->HandleDroppedFiles({a});
+    }));
+    settle();
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(dropped.isAccepted());
+    EXPECT_FALSE(handled);
+    EXPECT_THAT(words(), ElementsAre("be!fore"));
+    EXPECT_FALSE(exists(joined()));
 }
 
 // Whatever is wrong with the first dropped file, the box says so and the list stays.
