@@ -18,48 +18,92 @@ void TMyStringList::checkInsertIndex(int index) const {
 
 const std::u16string& TMyStringList::word(int index) const {
     checkIndex(index);
-    return m_entries[index].word;
+    return at(index).word;
 }
 
 void TMyStringList::putWord(int index, std::u16string word) {
     checkIndex(index);
-    m_entries[index].word = std::move(word);
+    at(index).word = std::move(word);
 }
 
 Treclist* TMyStringList::occurrences(int index) const {
     checkIndex(index);
-    return m_entries[index].occurrences.get();
+    return at(index).occurrences.get();
 }
 
 int TMyStringList::add(std::u16string word, std::unique_ptr<Treclist> occurrences) {
-    m_entries.push_back({std::move(word), std::move(occurrences)});
-    return count() - 1;
+    const int index = count();
+    insert(index, std::move(word), std::move(occurrences));
+    return index;
 }
 
 void TMyStringList::insert(int index, std::u16string word, std::unique_ptr<Treclist> occurrences) {
     checkInsertIndex(index);
-    m_entries.insert(m_entries.begin() + index, Entry{std::move(word), std::move(occurrences)});
+    if (m_gapLength == 0)
+        growGap(std::max<size_t>(16, m_entries.size()));
+    moveGapTo(index);
+    m_entries[m_gapStart++] = Entry{std::move(word), std::move(occurrences)};
+    --m_gapLength;
 }
 
 void TMyStringList::remove(int index) {
     checkIndex(index);
-    m_entries.erase(m_entries.begin() + index);
+    moveGapTo(index);
+    m_entries[m_gapStart + m_gapLength] = Entry{};
+    ++m_gapLength;
 }
 
 void TMyStringList::clear() {
     m_entries.clear();
+    m_gapStart = 0;
+    m_gapLength = 0;
+}
+
+void TMyStringList::reserve(int entries) {
+    const size_t wanted = static_cast<size_t>(std::max(entries, 0));
+    if (wanted > static_cast<size_t>(count()) + m_gapLength)
+        growGap(wanted - count() - m_gapLength);
+}
+
+void TMyStringList::moveGapTo(size_t position) {
+    if (m_gapLength == 0) {
+        // Nothing to shift; moving entries onto themselves would empty them.
+        m_gapStart = position;
+        return;
+    }
+    if (position < m_gapStart) {
+        std::move_backward(m_entries.begin() + position, m_entries.begin() + m_gapStart,
+                           m_entries.begin() + m_gapStart + m_gapLength);
+    } else if (position > m_gapStart) {
+        std::move(m_entries.begin() + m_gapStart + m_gapLength,
+                  m_entries.begin() + position + m_gapLength, m_entries.begin() + m_gapStart);
+    }
+    m_gapStart = position;
+}
+
+void TMyStringList::growGap(size_t minimumLength) {
+    moveGapTo(count());
+    m_entries.resize(m_entries.size() + minimumLength);
+    m_gapLength += minimumLength;
+}
+
+void TMyStringList::closeGap() {
+    moveGapTo(count());
+    m_entries.resize(count());
+    m_gapLength = 0;
 }
 
 void TMyStringList::sortBy(const std::function<int(int, int)>& compare) {
     if (count() < 2)
         return;
-    std::vector<int> order(m_entries.size());
+    std::vector<int> order(count());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return compare(a, b) < 0; });
     reorder(order);
 }
 
 void TMyStringList::reorder(const std::vector<int>& order) {
+    closeGap();
     if (order.size() != m_entries.size())
         throw ListError(static_cast<long long>(order.size()));
     std::vector<Entry> sorted;

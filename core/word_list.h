@@ -19,7 +19,7 @@ public:
     TMyStringList(const TMyStringList&) = delete;
     TMyStringList& operator=(const TMyStringList&) = delete;
 
-    int count() const { return static_cast<int>(m_entries.size()); }
+    int count() const { return static_cast<int>(m_entries.size() - m_gapLength); }
     const std::u16string& word(int index) const;
     void putWord(int index, std::u16string word);
     /// The entry's occurrences, nullptr for an entry without any.
@@ -32,6 +32,8 @@ public:
     /// Releases the entry's occurrences with their records, then removes the entry.
     void remove(int index);
     void clear();
+    /// Room for this many entries in all, so that a load of known size grows the list once.
+    void reserve(int entries);
 
     /// Orders the entries by the collation, ignoring case. Fewer than two entries: nothing.
     void sort(const WordCollator& collator);
@@ -55,6 +57,20 @@ private:
     };
     void checkIndex(int index) const;
     void checkInsertIndex(int index) const;
+    size_t slotOf(int index) const {
+        const auto i = static_cast<size_t>(index);
+        return i < m_gapStart ? i : i + m_gapLength;
+    }
+    Entry& at(int index) { return m_entries[slotOf(index)]; }
+    const Entry& at(int index) const { return m_entries[slotOf(index)]; }
+    void moveGapTo(size_t position);
+    void growGap(size_t minimumLength);
+    void closeGap();
 
+    // A gap buffer: removing the current word and bringing it back (the user's rhythm while
+    // pruning) moves only the entries between the gap and the edit, not half the list.
+    // The gap holds default (empty) entries.
     std::vector<Entry> m_entries;
+    size_t m_gapStart = 0;
+    size_t m_gapLength = 0;
 };

@@ -6,9 +6,10 @@
 #include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "host/host_text.h"
 
@@ -42,11 +43,23 @@ std::string readWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw SessionError(path + ": cannot read the file (" + std::strerror(errno) + ")");
-    std::ostringstream text;
-    text << in.rdbuf();
+    std::string text;
+    // One read of the whole file where its size is known; a stream of unknown size is read in
+    // pieces.
+    if (in.seekg(0, std::ios::end)) {
+        if (const std::streamoff size = in.tellg(); size > 0 && in.seekg(0, std::ios::beg)) {
+            text.resize(static_cast<size_t>(size));
+            in.read(text.data(), size);
+            text.resize(static_cast<size_t>(in.gcount()));
+        }
+    }
+    in.clear();
+    char piece[65536];
+    while (in.read(piece, sizeof piece) || in.gcount() > 0)
+        text.append(piece, static_cast<size_t>(in.gcount()));
     if (in.bad())
         throw SessionError(path + ": cannot read the file");
-    return std::move(text).str();
+    return text;
 }
 
 std::string absolutePath(const fs::path& path) {
@@ -73,6 +86,108 @@ std::string fileNameOf(const std::string& path) {
     return fs::path(path).filename().string();
 }
 
+// Two readings of the same JSON behind one small interface: simdjson's for speed, and
+// nlohmann's, whose messages name the line and column of a syntax fault. A file is read the
+// fast way first; any fault, and anything the fast reading would judge differently, sends it
+// to a second reading the careful way, which gives the message.
+
+/// Thrown by the fast reading where it cannot answer as the careful one would.
+struct CarefulReadingNeeded {};
+
+class CarefulValue {
+public:
+    explicit CarefulValue(const Json& value) : m_value(&value) {}
+
+    bool isObject() const { return m_value->is_object(); }
+    bool isArray() const { return m_value->is_array(); }
+    bool isString() const { return m_value->is_string(); }
+    bool isInteger() const { return m_value->is_number_integer(); }
+    bool isNull() const { return m_value->is_null(); }
+    std::string_view text() const { return m_value->get_ref<const std::string&>(); }
+    int64_t integer() const { return m_value->get<int64_t>(); }
+    std::string dump() const { return m_value->dump(); }
+    std::optional<CarefulValue> field(const char* name) const {
+        const auto it = m_value->find(name);
+        return it == m_value->end() ? std::nullopt : std::optional(CarefulValue(*it));
+    }
+    std::vector<CarefulValue> items() const {
+        std::vector<CarefulValue> out;
+        out.reserve(m_value->size());
+        for (const Json& item : *m_value)
+            out.emplace_back(item);
+        return out;
+    }
+
+private:
+    const Json* m_value;
+};
+
+class FastValue {
+public:
+    explicit FastValue(simdjson::dom::element value) : m_value(value) {}
+
+    bool isObject() const { return m_value.type() == simdjson::dom::element_type::OBJECT; }
+    bool isArray() const { return m_value.type() == simdjson::dom::element_type::ARRAY; }
+    bool isString() const { return m_value.type() == simdjson::dom::element_type::STRING; }
+    bool isInteger() const {
+        const auto type = m_value.type();
+        return type == simdjson::dom::element_type::INT64 || type == simdjson::dom::element_type::UINT64;
+    }
+    bool isNull() const { return m_value.type() == simdjson::dom::element_type::NULL_VALUE; }
+    std::string_view text() const { return m_value.get_string().value_unsafe(); }
+    // As nlohmann does: an unsigned number beyond int64 wraps round.
+    int64_t integer() const {
+        if (m_value.type() == simdjson::dom::element_type::UINT64)
+            return static_cast<int64_t>(m_value.get_uint64().value_unsafe());
+        return m_value.get_int64().value_unsafe();
+    }
+    [[noreturn]] std::string dump() const { throw CarefulReadingNeeded(); }
+    // The last of equal keys counts, as in nlohmann's reading.
+    std::optional<FastValue> field(std::string_view name) const {
+        std::optional<FastValue> found;
+        const simdjson::dom::object object = m_value.get_object().value_unsafe();
+        for (const simdjson::dom::key_value_pair pair : object)
+            if (pair.key == name)
+                found.emplace(pair.value);
+        return found;
+    }
+    std::vector<FastValue> items() const {
+        const simdjson::dom::array array = m_value.get_array().value_unsafe();
+        std::vector<FastValue> out;
+        out.reserve(array.size());
+        for (const simdjson::dom::element item : array)
+            out.emplace_back(item);
+        return out;
+    }
+
+private:
+    simdjson::dom::element m_value;
+};
+
+/// Runs a reading the fast way, and the careful way when the fast one fails or cannot tell.
+template <class Read>
+auto readEitherWay(const Read& read) {
+    try {
+        return read(std::type_identity<FastValue>());
+    } catch (const SessionError&) {
+    } catch (const CarefulReadingNeeded&) {
+    }
+    return read(std::type_identity<CarefulValue>());
+}
+
+/// The fast reading of a JSON text; the parser holds what the value refers to.
+FastValue parseFast(simdjson::dom::parser& parser, std::string_view text) {
+    // simdjson lets a lone escaped surrogate through, nlohmann rejects it: such rare texts are
+    // left to nlohmann.
+    for (size_t at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 2))
+        if (at + 2 < text.size() && (text[at + 2] == 'd' || text[at + 2] == 'D'))
+            throw CarefulReadingNeeded();
+    simdjson::dom::element root;
+    if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS)
+        throw CarefulReadingNeeded();
+    return FastValue(root);
+}
+
 Json parse(std::string_view text, const std::string& file) {
     try {
         return Json::parse(text.begin(), text.end());
@@ -85,76 +200,78 @@ Json parse(std::string_view text, const std::string& file) {
     }
 }
 
-void checkObject(const Json& value, const Where& where) {
-    if (!value.is_object())
+template <class Value>
+void checkObject(const Value& value, const Where& where) {
+    if (!value.isObject())
         where.fail("expected an object");
 }
 
-void checkFormat(const Json& root, std::string_view format, const Where& where) {
+template <class Value>
+void checkFormat(const Value& root, std::string_view format, const Where& where) {
     checkObject(root, where);
-    const auto it = root.find("format");
-    if (it == root.end())
+    const std::optional<Value> value = root.field("format");
+    if (!value)
         where.fail("no \"format\" field; expected \"" + std::string(format) + "\"");
-    if (!it->is_string() || it->get_ref<const std::string&>() != format)
-        where.fail("unsupported format " + it->dump() + "; expected \"" + std::string(format) + "\"");
+    if (!value->isString() || value->text() != format)
+        where.fail("unsupported format " + value->dump() + "; expected \"" + std::string(format) + "\"");
 }
 
-const Json* field(const Json& object, const char* name) {
-    const auto it = object.find(name);
-    return it == object.end() ? nullptr : &*it;
-}
-
-std::string stringValue(const Json& value, const Where& where) {
-    if (!value.is_string())
+template <class Value>
+std::string stringValue(const Value& value, const Where& where) {
+    if (!value.isString())
         where.fail("expected a string");
-    return value.get<std::string>();
+    return std::string(value.text());
 }
 
-int intValue(const Json& value, const Where& where, int minimum, int maximum) {
-    if (!value.is_number_integer())
+template <class Value>
+int intValue(const Value& value, const Where& where, int minimum, int maximum) {
+    if (!value.isInteger())
         where.fail("expected a whole number");
-    const auto number = value.get<int64_t>();
+    const int64_t number = value.integer();
     if (number < minimum || number > maximum)
         where.fail("number " + std::to_string(number) + " is out of range (" + std::to_string(minimum) +
                    " to " + std::to_string(maximum) + ")");
     return static_cast<int>(number);
 }
 
-const Json& arrayValue(const Json& value, const Where& where) {
-    if (!value.is_array())
+template <class Value>
+std::vector<Value> arrayValue(const Value& value, const Where& where) {
+    if (!value.isArray())
         where.fail("expected an array");
-    return value;
+    return value.items();
 }
 
-std::vector<std::u16string> readLines(const Json& object, const Where& where) {
+template <class Value>
+std::vector<std::u16string> readLines(const Value& object, const Where& where) {
     std::vector<std::u16string> lines;
-    const Json* value = field(object, "lines");
+    const std::optional<Value> value = object.field("lines");
     if (!value)
         return lines;
     const Where linesWhere = where.at("lines");
-    const Json& array = arrayValue(*value, linesWhere);
+    const std::vector<Value> array = arrayValue(*value, linesWhere);
     lines.reserve(array.size());
     for (size_t i = 0; i < array.size(); ++i) {
-        if (!array[i].is_string())
+        if (!array[i].isString())
             linesWhere.at(i).fail("expected a string");
-        lines.push_back(hostUtf16(array[i].get_ref<const std::string&>()));
+        lines.push_back(hostUtf16(array[i].text()));
     }
     return lines;
 }
 
-FrameModel readFrame(const Json& value, const Where& where, const DocumentModel& document,
+template <class Value>
+FrameModel readFrame(const Value& value, const Where& where, const DocumentModel& document,
                      size_t storyCount) {
     checkObject(value, where);
     FrameModel frame;
-    const Json* lines = field(value, "lines");
+    const std::optional<Value> lines = value.field("lines");
     if (!lines)
         where.fail("no \"lines\" field");
     frame.lineCount = intValue(*lines, where.at("lines"), 0, INT32_MAX);
 
-    const Json* page = field(value, "page");
-    const Json* spread = field(value, "spread");
-    const Json* anchor = field(value, "anchor");
-    if ((page != nullptr) + (spread != nullptr) + (anchor != nullptr) != 1)
+    const std::optional<Value> page = value.field("page");
+    const std::optional<Value> spread = value.field("spread");
+    const std::optional<Value> anchor = value.field("anchor");
+    if (page.has_value() + spread.has_value() + anchor.has_value() != 1)
         where.fail("needs exactly one of \"page\", \"spread\" and \"anchor\"");
     if (page) {
         if (document.pages.empty())
@@ -171,8 +288,8 @@ FrameModel readFrame(const Json& value, const Where& where, const DocumentModel&
     } else {
         const Where anchorWhere = where.at("anchor");
         checkObject(*anchor, anchorWhere);
-        const Json* story = field(*anchor, "story");
-        const Json* line = field(*anchor, "line");
+        const std::optional<Value> story = anchor->field("story");
+        const std::optional<Value> line = anchor->field("line");
         if (!story || !line)
             anchorWhere.fail("needs \"story\" and \"line\"");
         frame.placement.kind = FramePlacement::Kind::Anchor;
@@ -222,15 +339,16 @@ void checkAnchors(const DocumentModel& document, const Where& where) {
     }
 }
 
-StoryModel readStory(const Json& value, const Where& where, const DocumentModel& document,
+template <class Value>
+StoryModel readStory(const Value& value, const Where& where, const DocumentModel& document,
                      size_t storyCount) {
     checkObject(value, where);
     StoryModel story;
     story.lines = readLines(value, where);
 
-    if (const Json* frames = field(value, "frames")) {
+    if (const std::optional<Value> frames = value.field("frames")) {
         const Where framesWhere = where.at("frames");
-        const Json& array = arrayValue(*frames, framesWhere);
+        const std::vector<Value> array = arrayValue(*frames, framesWhere);
         int64_t held = 0;
         for (size_t i = 0; i < array.size(); ++i) {
             story.frames.push_back(readFrame(array[i], framesWhere.at(i), document, storyCount));
@@ -240,20 +358,20 @@ StoryModel readStory(const Json& value, const Where& where, const DocumentModel&
             framesWhere.fail("the frames hold " + std::to_string(held) + " lines, the story has only " +
                              std::to_string(story.lines.size()));
     }
-    if (const Json* tables = field(value, "tables")) {
+    if (const std::optional<Value> tables = value.field("tables")) {
         const Where tablesWhere = where.at("tables");
-        const Json& array = arrayValue(*tables, tablesWhere);
+        const std::vector<Value> array = arrayValue(*tables, tablesWhere);
         for (size_t t = 0; t < array.size(); ++t) {
             const Where tableWhere = tablesWhere.at(t);
             checkObject(array[t], tableWhere);
             TableModel table;
-            if (const Json* line = field(array[t], "line"))
+            if (const std::optional<Value> line = array[t].field("line"))
                 table.line = intValue(*line, tableWhere.at("line"), 1,
                                       std::max(1, static_cast<int>(story.lines.size()))) -
                              1;
-            if (const Json* cells = field(array[t], "cells")) {
+            if (const std::optional<Value> cells = array[t].field("cells")) {
                 const Where cellsWhere = tableWhere.at("cells");
-                const Json& cellArray = arrayValue(*cells, cellsWhere);
+                const std::vector<Value> cellArray = arrayValue(*cells, cellsWhere);
                 for (size_t c = 0; c < cellArray.size(); ++c) {
                     checkObject(cellArray[c], cellsWhere.at(c));
                     table.cells.push_back({readLines(cellArray[c], cellsWhere.at(c))});
@@ -262,9 +380,9 @@ StoryModel readStory(const Json& value, const Where& where, const DocumentModel&
             story.tables.push_back(std::move(table));
         }
     }
-    if (const Json* footnotes = field(value, "footnotes")) {
+    if (const std::optional<Value> footnotes = value.field("footnotes")) {
         const Where footnotesWhere = where.at("footnotes");
-        const Json& array = arrayValue(*footnotes, footnotesWhere);
+        const std::vector<Value> array = arrayValue(*footnotes, footnotesWhere);
         for (size_t i = 0; i < array.size(); ++i) {
             checkObject(array[i], footnotesWhere.at(i));
             story.footnotes.push_back({readLines(array[i], footnotesWhere.at(i))});
@@ -274,21 +392,22 @@ StoryModel readStory(const Json& value, const Where& where, const DocumentModel&
 }
 
 // The body of a document, file or inline; path and name are set by the caller.
-void readDocumentBody(const Json& root, const Where& where, DocumentModel& document) {
-    if (const Json* pages = field(root, "pages")) {
+template <class Value>
+void readDocumentBody(const Value& root, const Where& where, DocumentModel& document) {
+    if (const std::optional<Value> pages = root.field("pages")) {
         const Where pagesWhere = where.at("pages");
-        const Json& array = arrayValue(*pages, pagesWhere);
+        const std::vector<Value> array = arrayValue(*pages, pagesWhere);
         for (size_t i = 0; i < array.size(); ++i)
             document.pages.push_back(stringValue(array[i], pagesWhere.at(i)));
     }
     const int pageCount = static_cast<int>(document.pages.size());
-    if (const Json* spreads = field(root, "spreads")) {
+    if (const std::optional<Value> spreads = root.field("spreads")) {
         const Where spreadsWhere = where.at("spreads");
-        const Json& array = arrayValue(*spreads, spreadsWhere);
+        const std::vector<Value> array = arrayValue(*spreads, spreadsWhere);
         std::vector<int> spreadOfPage(document.pages.size(), -1);
         for (size_t s = 0; s < array.size(); ++s) {
             const Where spreadWhere = spreadsWhere.at(s);
-            const Json& pageArray = arrayValue(array[s], spreadWhere);
+            const std::vector<Value> pageArray = arrayValue(array[s], spreadWhere);
             std::vector<int> spread;
             for (size_t i = 0; i < pageArray.size(); ++i) {
                 if (pageCount == 0)
@@ -309,9 +428,9 @@ void readDocumentBody(const Json& root, const Where& where, DocumentModel& docum
         for (int page = 0; page < pageCount; ++page)
             document.spreads.push_back({page});
     }
-    if (const Json* stories = field(root, "stories")) {
+    if (const std::optional<Value> stories = root.field("stories")) {
         const Where storiesWhere = where.at("stories");
-        const Json& array = arrayValue(*stories, storiesWhere);
+        const std::vector<Value> array = arrayValue(*stories, storiesWhere);
         document.stories.reserve(array.size());
         for (size_t i = 0; i < array.size(); ++i)
             document.stories.push_back(readStory(array[i], storiesWhere.at(i), document, array.size()));
@@ -319,17 +438,18 @@ void readDocumentBody(const Json& root, const Where& where, DocumentModel& docum
     checkAnchors(document, where);
 }
 
-DocumentModel readInlineDocument(const Json& value, const Where& where, const std::string& baseFolder) {
+template <class Value>
+DocumentModel readInlineDocument(const Value& value, const Where& where, const std::string& baseFolder) {
     checkObject(value, where);
     DocumentModel document;
-    if (const Json* format = field(value, "format"); format && *format != Json(kDocumentFormat))
+    if (const std::optional<Value> format = value.field("format"); format && !(format->isString() && format->text() == kDocumentFormat))
         where.at("format").fail("unsupported format " + format->dump() + "; expected \"" +
                                 std::string(kDocumentFormat) + "\"");
-    if (const Json* path = field(value, "path")) {
+    if (const std::optional<Value> path = value.field("path")) {
         document.path = resolve(stringValue(*path, where.at("path")), baseFolder);
         document.name = fileNameOf(document.path);
     }
-    if (const Json* name = field(value, "name"))
+    if (const std::optional<Value> name = value.field("name"))
         document.name = stringValue(*name, where.at("name"));
     if (document.name.empty())
         where.fail("an unsaved document needs a \"name\"");
@@ -337,79 +457,96 @@ DocumentModel readInlineDocument(const Json& value, const Where& where, const st
     return document;
 }
 
-BookModel readBookBody(const Json& root, const Where& where, const std::string& path,
+template <class Value>
+BookModel readBookBody(const Value& root, const Where& where, const std::string& path,
                        const std::string& baseFolder) {
     BookModel book;
     book.path = path;
     book.name = fileNameOf(path);
-    const Json* contents = field(root, "contents");
+    const std::optional<Value> contents = root.field("contents");
     if (!contents)
         where.fail("no \"contents\" field");
     const Where contentsWhere = where.at("contents");
-    const Json& array = arrayValue(*contents, contentsWhere);
+    const std::vector<Value> array = arrayValue(*contents, contentsWhere);
     for (size_t i = 0; i < array.size(); ++i)
         book.contents.push_back(resolve(stringValue(array[i], contentsWhere.at(i)), baseFolder));
     return book;
 }
 
-} // namespace
-
-DocumentModel readDocumentText(std::string_view json, const std::string& path) {
-    const std::string full = absolutePath(path);
-    const Json root = parse(json, full);
-    const Where where{full, ""};
-    checkFormat(root, kDocumentFormat, where);
-    DocumentModel document;
-    document.path = full;
-    document.name = fileNameOf(full);
-    readDocumentBody(root, where, document);
-    return document;
+/// Parses the text the way Value reads, and hands its root to use.
+template <class Use>
+auto withRoot(std::type_identity<FastValue>, std::string_view text, const std::string&, const Use& use) {
+    simdjson::dom::parser parser;
+    return use(parseFast(parser, text));
 }
 
-DocumentModel readDocumentFile(const std::string& path) {
-    const std::string full = absolutePath(path);
-    return readDocumentText(readWholeFile(full), full);
+template <class Use>
+auto withRoot(std::type_identity<CarefulValue>, std::string_view text, const std::string& file, const Use& use) {
+    const Json root = parse(text, file);
+    return use(CarefulValue(root));
 }
 
-BookModel readBookFile(const std::string& path) {
-    const std::string full = absolutePath(path);
-    const Json root = parse(readWholeFile(full), full);
-    const Where where{full, ""};
-    checkFormat(root, kBookFormat, where);
-    return readBookBody(root, where, full, folderOf(full));
+template <class Value>
+DocumentModel readDocumentAs(std::string_view json, const std::string& full) {
+    return withRoot(std::type_identity<Value>(), json, full, [&](const Value& root) {
+        const Where where{full, ""};
+        checkFormat(root, kDocumentFormat, where);
+        DocumentModel document;
+        document.path = full;
+        document.name = fileNameOf(full);
+        readDocumentBody(root, where, document);
+        return document;
+    });
 }
 
-SessionModel readSessionText(std::string_view json, const std::string& baseFolder,
-                             const std::string& sourceName) {
-    const Json root = parse(json, sourceName);
+template <class Value>
+DocumentModel readDocumentFileAs(const std::string& full) {
+    return readDocumentAs<Value>(readWholeFile(full), full);
+}
+
+template <class Value>
+BookModel readBookAs(std::string_view json, const std::string& full) {
+    return withRoot(std::type_identity<Value>(), json, full, [&](const Value& root) {
+        const Where where{full, ""};
+        checkFormat(root, kBookFormat, where);
+        return readBookBody(root, where, full, folderOf(full));
+    });
+}
+
+template <class Value>
+BookModel readBookFileAs(const std::string& full) {
+    return readBookAs<Value>(readWholeFile(full), full);
+}
+
+template <class Value>
+SessionModel readSessionRoot(const Value& root, const std::string& baseFolder, const std::string& sourceName) {
     const Where where{sourceName, ""};
     checkFormat(root, kSessionFormat, where);
     SessionModel session;
 
-    if (const Json* version = field(root, "version")) {
+    if (const std::optional<Value> version = root.field("version")) {
         session.version = stringValue(*version, where.at("version"));
         if (session.version != "CS2" && session.version != "CS3" && session.version != "CS4" &&
             session.version != "CS5")
             where.at("version").fail("unknown version \"" + session.version + "\" (CS2 to CS5)");
     }
-    if (const Json* titles = field(root, "windowTitles")) {
+    if (const std::optional<Value> titles = root.field("windowTitles")) {
         const Where titlesWhere = where.at("windowTitles");
-        const Json& array = arrayValue(*titles, titlesWhere);
+        const std::vector<Value> array = arrayValue(*titles, titlesWhere);
         for (size_t i = 0; i < array.size(); ++i)
             session.windowTitles.push_back(stringValue(array[i], titlesWhere.at(i)));
     } else {
         session.windowTitles.push_back("Adobe InDesign " + session.version);
     }
-    if (const Json* documents = field(root, "documents")) {
+    if (const std::optional<Value> documents = root.field("documents")) {
         const Where documentsWhere = where.at("documents");
-        const Json& array = arrayValue(*documents, documentsWhere);
+        const std::vector<Value> array = arrayValue(*documents, documentsWhere);
         std::set<std::string> paths;
         for (size_t i = 0; i < array.size(); ++i) {
             const Where documentWhere = documentsWhere.at(i);
-            if (array[i].is_string())
-                session.documents.push_back(
-                    readDocumentFile(resolve(array[i].get<std::string>(), baseFolder)));
-            else if (array[i].is_object())
+            if (array[i].isString())
+                session.documents.push_back(readDocumentFileAs<Value>(resolve(std::string(array[i].text()), baseFolder)));
+            else if (array[i].isObject())
                 session.documents.push_back(readInlineDocument(array[i], documentWhere, baseFolder));
             else
                 documentWhere.fail("expected a path or a document object");
@@ -418,7 +555,7 @@ SessionModel readSessionText(std::string_view json, const std::string& baseFolde
                 documentWhere.fail("the document " + path + " is open twice");
         }
     }
-    if (const Json* active = field(root, "activeDocument"); active && !active->is_null()) {
+    if (const std::optional<Value> active = root.field("activeDocument"); active && !active->isNull()) {
         if (session.documents.empty())
             where.at("activeDocument").fail("no documents are open");
         session.activeDocument =
@@ -426,15 +563,15 @@ SessionModel readSessionText(std::string_view json, const std::string& baseFolde
     } else if (!active && !session.documents.empty()) {
         session.activeDocument = 0;
     }
-    if (const Json* books = field(root, "books")) {
+    if (const std::optional<Value> books = root.field("books")) {
         const Where booksWhere = where.at("books");
-        const Json& array = arrayValue(*books, booksWhere);
+        const std::vector<Value> array = arrayValue(*books, booksWhere);
         for (size_t i = 0; i < array.size(); ++i) {
             const Where bookWhere = booksWhere.at(i);
-            if (array[i].is_string()) {
-                session.books.push_back(readBookFile(resolve(array[i].get<std::string>(), baseFolder)));
-            } else if (array[i].is_object()) {
-                const Json* path = field(array[i], "path");
+            if (array[i].isString()) {
+                session.books.push_back(readBookFileAs<Value>(resolve(std::string(array[i].text()), baseFolder)));
+            } else if (array[i].isObject()) {
+                const std::optional<Value> path = array[i].field("path");
                 if (!path)
                     bookWhere.fail("no \"path\" field");
                 const std::string full = resolve(stringValue(*path, bookWhere.at("path")), baseFolder);
@@ -445,6 +582,32 @@ SessionModel readSessionText(std::string_view json, const std::string& baseFolde
         }
     }
     return session;
+}
+
+} // namespace
+
+DocumentModel readDocumentText(std::string_view json, const std::string& path) {
+    const std::string full = absolutePath(path);
+    return readEitherWay([&]<class Value>(std::type_identity<Value>) { return readDocumentAs<Value>(json, full); });
+}
+
+DocumentModel readDocumentFile(const std::string& path) {
+    const std::string full = absolutePath(path);
+    return readDocumentText(readWholeFile(full), full);
+}
+
+BookModel readBookFile(const std::string& path) {
+    const std::string full = absolutePath(path);
+    const std::string json = readWholeFile(full);
+    return readEitherWay([&]<class Value>(std::type_identity<Value>) { return readBookAs<Value>(json, full); });
+}
+
+SessionModel readSessionText(std::string_view json, const std::string& baseFolder,
+                             const std::string& sourceName) {
+    return readEitherWay([&]<class Value>(std::type_identity<Value> kind) {
+        return withRoot(kind, json, sourceName,
+                        [&](const Value& root) { return readSessionRoot(root, baseFolder, sourceName); });
+    });
 }
 
 SessionModel readSessionFile(const std::string& path) {

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev qt6-svg-dev libqt6svg6 qt6-qpa-plugins libgl-dev
-  libicu-dev duktape-dev nlohmann-json3-dev
+  libicu-dev duktape-dev nlohmann-json3-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libhyphen-dev hyphen-en-us hyphen-nl
   xvfb xauth clang libclang-rt-14-dev

@@ -188,3 +188,46 @@ TEST(SetCurrentIndex, FocusesSelectsAndScrollsOnlyValidRows) {
 }
 
 } // namespace
+
+namespace {
+
+// Edits at scattered places, as pruning and undo make them, against a plain vector.
+TEST(WordList, ScatteredEditsKeepTheOrderOfAPlainList) {
+    TMyStringList list;
+    std::vector<std::u16string> model;
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const uint32_t action = next(10);
+        if (action < 5 || model.empty()) {
+            const int at = static_cast<int>(next(static_cast<uint32_t>(model.size()) + 1));
+            std::u16string word(1, static_cast<char16_t>(u'a' + step % 26));
+            word += static_cast<char16_t>(u'0' + step % 10);
+            list.insert(at, word, oneRecord(step));
+            model.insert(model.begin() + at, word);
+        } else if (action < 9) {
+            const int at = static_cast<int>(next(static_cast<uint32_t>(model.size())));
+            list.remove(at);
+            model.erase(model.begin() + at);
+        } else {
+            list.add(u"end");
+            model.push_back(u"end");
+        }
+    }
+    ASSERT_EQ(list.count(), static_cast<int>(model.size()));
+    for (int i = 0; i < list.count(); ++i)
+        ASSERT_EQ(list.word(i), model[i]) << i;
+
+    list.sortBy([&](int a, int b) { return model[a].compare(model[b]); });
+    std::sort(model.begin(), model.end());
+    for (int i = 0; i < list.count(); ++i)
+        ASSERT_EQ(list.word(i), model[i]) << i;
+    list.clear();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_THROW((void)list.word(0), ListError);
+}
+
+} // namespace

@@ -61,6 +61,40 @@ TEST(SessionReader, ReadsNamedFilesRelativeToTheFileNamingThem) {
     EXPECT_EQ(session.books[0].contents, std::vector<std::string>{folder.file("ch1.indd")});
 }
 
+// Where JSON readers commonly differ: repeated keys, -0, escaped surrogates, unsigned overflow.
+TEST(SessionReader, ReadsTheCornersOfJsonAlike) {
+    const SessionModel repeated = readSessionText(
+        sessionWith(R"("version": "CS2", "version": "CS4", "documents": [{"name": "a", "pages": ["1"],
+                       "stories": [{"lines": ["x", "\ud83d\ude00"], "frames": [{"page": -0, "lines": 2}]}]}])"),
+        "/base", "s.json");
+    EXPECT_EQ(repeated.version, "CS4");
+    EXPECT_EQ(repeated.documents[0].stories[0].frames[0].placement.index, 0);
+    EXPECT_EQ(repeated.documents[0].stories[0].lines[1], u"\U0001F600");
+
+    struct Case {
+        const char* what;
+        std::string json;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"lone surrogate", inlineDocument(R"("stories": [{"lines": ["a\udc00"]}])"),
+         "s.json: not valid JSON: parse error at line 1, column"},
+        {"unsigned beyond int64", sessionWith(R"("documents": [{"path": "a.indd"}], "activeDocument": 18446744073709551615)"),
+         "s.json: activeDocument: number -1 is out of range (0 to 0)"},
+        {"format a number", R"({"format": 1.5})", "s.json: unsupported format 1.5; expected \"cesurix-session/1\""},
+        {"ill-formed UTF-8", sessionWith("\"version\": \"CS\xff\""), "s.json: not valid JSON: parse error at line 1, column"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            readSessionText(c.json, "/base", "s.json");
+            ADD_FAILURE() << "no error";
+        } catch (const SessionError& error) {
+            EXPECT_THAT(error.what(), HasSubstr(c.message));
+        }
+    }
+}
+
 TEST(SessionReader, RejectsAMalformedFileNamingTheFileAndTheFault) {
     struct Case {
         const char* what;
