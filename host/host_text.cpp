@@ -3,13 +3,14 @@
 #include <cstdint>
 
 std::u16string hostUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
+    // Never more units than bytes: write in place, and trim at the end.
+    std::u16string out(text.size(), u'\0');
+    char16_t* written = out.data();
     size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<uint8_t>(text[i]);
         if (lead < 0x80) {
-            out += static_cast<char16_t>(lead);
+            *written++ = static_cast<char16_t>(lead);
             ++i;
             continue;
         }
@@ -32,19 +33,20 @@ std::u16string hostUtf16(std::string_view text) {
                 c = (c << 6) | (next & 0x3F);
         }
         if (!valid || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out += u'\uFFFD';
+            *written++ = u'\uFFFD';
             ++i;
             continue;
         }
         if (c >= 0x10000) {
             c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            *written++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *written++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out += static_cast<char16_t>(c);
+            *written++ = static_cast<char16_t>(c);
         }
         i += length;
     }
+    out.resize(static_cast<size_t>(written - out.data()));
     return out;
 }
 

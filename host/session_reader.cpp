@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -474,10 +475,38 @@ BookModel readBookBody(const Value& root, const Where& where, const std::string&
 }
 
 /// Parses the text the way Value reads, and hands its root to use.
+/// A parser of this thread kept between files, so its buffers are not allocated and touched
+/// afresh for each one; a session reading its documents holds two at once.
+class ParserLease final {
+public:
+    ParserLease() {
+        if (depth() == parsers().size())
+            parsers().push_back(std::make_unique<simdjson::dom::parser>());
+        m_parser = parsers()[depth()++].get();
+    }
+    ~ParserLease() { --depth(); }
+    ParserLease(const ParserLease&) = delete;
+    ParserLease& operator=(const ParserLease&) = delete;
+
+    simdjson::dom::parser& parser() { return *m_parser; }
+
+private:
+    static std::vector<std::unique_ptr<simdjson::dom::parser>>& parsers() {
+        thread_local std::vector<std::unique_ptr<simdjson::dom::parser>> kept;
+        return kept;
+    }
+    static size_t& depth() {
+        thread_local size_t inUse = 0;
+        return inUse;
+    }
+
+    simdjson::dom::parser* m_parser = nullptr;
+};
+
 template <class Use>
 auto withRoot(std::type_identity<FastValue>, std::string_view text, const std::string&, const Use& use) {
-    simdjson::dom::parser parser;
-    return use(parseFast(parser, text));
+    ParserLease lease;
+    return use(parseFast(lease.parser(), text));
 }
 
 template <class Use>

@@ -1,0 +1,25 @@
+#include "host/host_text.h"
+
+#include <gtest/gtest.h>
+
+TEST(HostText, Utf16FromUtf8ReplacesEachMalformedByte) {
+    struct Case {
+        const char* what;
+        std::string utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"ASCII", "ham", u"ham"},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x80\x90\xF0\x9F\x98\x80", u"\u00E9\u2010\U0001F600"},
+        {"stray continuation", "a\x80z", u"a\uFFFDz"},
+        {"cut short at the end", "a\xE2\x80", u"a\uFFFD\uFFFD"},
+        {"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+        {"empty", "", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(hostUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(hostUtf16(c.utf8).size(), c.utf16.size());
+    }
+}
