@@ -1,9 +1,11 @@
 #include "core/list_files.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -54,9 +56,62 @@ mode_t newFileMode(const std::string& path) {
     return 0666 & ~mask;
 }
 
+// Report text reaches the file through a buffer of this many units, so a report of any size
+// passes through the cache once and needs no memory of its own size.
+constexpr size_t kWriteBufferUnits = size_t{1} << 16;
+
+// Room for any int32_t in decimal, sign included.
+constexpr size_t kNumberUnits = 11;
+
+// Collects UTF-16LE text and writes it to a file whenever the next piece would not fit.
+// The first failed write is kept and later text is dropped.
+class Utf16Output final {
+public:
+    explicit Utf16Output(int fd)
+        : m_fd(fd), m_capacity(kWriteBufferUnits), m_buffer(new char16_t[m_capacity]), m_pos(m_buffer.get()) {}
+
+    /// Where the next `units` units (at most) go; pass the end of what was put there to commit.
+    char16_t* room(size_t units) {
+        if (units > static_cast<size_t>(m_buffer.get() + m_capacity - m_pos)) {
+            flush();
+            if (units > m_capacity) {
+                m_capacity = units;
+                m_buffer.reset(new char16_t[m_capacity]);
+                m_pos = m_buffer.get();
+            }
+        }
+        return m_pos;
+    }
+    void commit(char16_t* end) { m_pos = end; }
+
+    void flush() {
+        char16_t* begin = m_buffer.get();
+        if (m_error == 0 && m_pos != begin) {
+            if constexpr (std::endian::native == std::endian::big)
+                for (char16_t* unit = begin; unit != m_pos; ++unit)
+                    *unit = static_cast<char16_t>((*unit << 8) | (*unit >> 8));
+            if (!writeAll(m_fd, reinterpret_cast<const char*>(begin),
+                          static_cast<size_t>(m_pos - begin) * sizeof(char16_t)))
+                m_error = errno;
+        }
+        m_pos = begin;
+    }
+    /// The errno of the first failed write, 0 when none failed.
+    int error() const { return m_error; }
+
+private:
+    int m_fd;
+    size_t m_capacity;
+    std::unique_ptr<char16_t[]> m_buffer;
+    char16_t* m_pos;
+    int m_error = 0;
+};
+
+using TextWriter = void (*)(const TMyStringList&, Utf16Output&);
+
 // Writes under a temporary name in the same folder, then renames over the target, so the
 // target is either the old file or the complete new one.
-void replaceFile(const std::string& path, const std::u16string& text) {
+void replaceFile(const std::string& path, const TMyStringList& list, TextWriter writeText) {
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -65,27 +120,30 @@ void replaceFile(const std::string& path, const std::u16string& text) {
     if (fd < 0)
         failWrite(path, errno);
 
-    static constexpr char16_t kBom = 0xFEFF;
-    std::u16string bytesOrder;
-    const std::u16string* body = &text;
-    if constexpr (std::endian::native == std::endian::big) {
-        bytesOrder = text;
-        for (char16_t& unit : bytesOrder)
-            unit = static_cast<char16_t>((unit << 8) | (unit >> 8));
-        body = &bytesOrder;
+    int writeError = 0;
+    if (::fchmod(fd, newFileMode(path)) != 0) {
+        writeError = errno;
+    } else {
+        try {
+            Utf16Output out(fd);
+            char16_t* bom = out.room(1);
+            *bom = 0xFEFF;
+            out.commit(bom + 1);
+            writeText(list, out);
+            out.flush();
+            writeError = out.error();
+            if (writeError == 0 && ::fsync(fd) != 0)
+                writeError = errno;
+        } catch (...) {
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            throw;
+        }
     }
-    const char16_t bom = std::endian::native == std::endian::big ? char16_t(0xFFFE) : kBom;
-    const bool written = ::fchmod(fd, newFileMode(path)) == 0 &&
-                         writeAll(fd, reinterpret_cast<const char*>(&bom), sizeof bom) &&
-                         writeAll(fd, reinterpret_cast<const char*>(body->data()),
-                                  body->size() * sizeof(char16_t)) &&
-                         ::fsync(fd) == 0;
-    const int writeError = errno;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        const int error = written ? errno : writeError;
+    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    if (writeError != 0 || closeError != 0) {
         ::unlink(temporary.c_str());
-        failWrite(path, error);
+        failWrite(path, writeError != 0 ? writeError : closeError);
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
@@ -94,23 +152,36 @@ void replaceFile(const std::string& path, const std::u16string& text) {
     }
 }
 
-void appendAscii(std::u16string& out, std::string_view text) {
-    out.append(text.begin(), text.end());
+// The put functions write at `out`, which has room enough, and return the end of what they put.
+
+char16_t* putText(char16_t* out, std::u16string_view text) {
+    return std::copy(text.begin(), text.end(), out);
 }
 
-void appendNumber(std::u16string& out, int32_t value) {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
+char16_t* putNumber(char16_t* out, int32_t value) {
+    auto magnitude = static_cast<uint32_t>(value);
+    if (value < 0) {
+        *out++ = u'-';
+        magnitude = 0u - magnitude;
+    }
+    char16_t digits[10];
+    char16_t* first = std::end(digits);
+    do {
+        *--first = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    return std::copy(first, std::end(digits), out);
 }
 
-void appendPage(std::u16string& out, std::string_view page) {
-    for (const char c : page)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            out += utf8ToUtf16(page);
-            return;
-        }
-    appendAscii(out, page);
+// Takes at most page.size() units: no UTF-8 sequence gives more UTF-16 units than bytes.
+char16_t* putPage(char16_t* out, std::string_view page) {
+    char16_t* end = out;
+    for (const char c : page) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return putText(out, utf8ToUtf16(page));
+        *end++ = static_cast<char16_t>(c);
+    }
+    return end;
 }
 
 const hyphenrec* firstRecord(const TMyStringList& list, int index) {
@@ -120,90 +191,120 @@ const hyphenrec* firstRecord(const TMyStringList& list, int index) {
 
 constexpr std::u16string_view kLineEnd = u"\r\n";
 
-std::u16string workFileText(const TMyStringList& list) {
-    std::u16string out;
-    out.reserve(static_cast<size_t>(list.count()) * 48);
+void writeWorkFile(const TMyStringList& list, Utf16Output& out) {
     for (int i = 0; i < list.count(); ++i) {
         const hyphenrec* rec = firstRecord(list, i);
         if (!rec)
             continue;
-        out += list.word(i);
-        out += kLineEnd;
+        const std::u16string& word = list.word(i);
+        char16_t* p = out.room(word.size() + rec->page.size() + 9 * (kNumberUnits + 1) + 2 * kLineEnd.size());
+        p = putText(p, word);
+        p = putText(p, kLineEnd);
         for (const int32_t field : {rec->story, rec->line, rec->footnote, rec->footnoteonpage,
                                     rec->table, rec->cell}) {
-            appendNumber(out, field);
-            out += u':';
+            p = putNumber(p, field);
+            *p++ = u':';
         }
-        appendPage(out, rec->page);
-        for (const int32_t field : {rec->pageline, rec->bookdoc}) {
-            out += u':';
-            appendNumber(out, field);
+        p = putPage(p, rec->page);
+        for (const int32_t field : {rec->pageline, rec->bookdoc, rec->inlineframe}) {
+            *p++ = u':';
+            p = putNumber(p, field);
         }
-        out += u':';
-        appendNumber(out, rec->inlineframe);
-        out += kLineEnd;
+        out.commit(putText(p, kLineEnd));
     }
-    return out;
 }
 
-void appendPageAndLine(std::u16string& out, const hyphenrec& rec) {
-    out += u"p.";
-    appendPage(out, rec.page);
-    out += u" l.";
-    appendNumber(out, rec.pageline);
+// "p." page " l." line: takes at most page.size() + kPageAndLineUnits.
+constexpr size_t kPageAndLineUnits = 5 + kNumberUnits;
+
+char16_t* putPageAndLine(char16_t* out, const hyphenrec& rec) {
+    out = putText(out, u"p.");
+    out = putPage(out, rec.page);
+    out = putText(out, u" l.");
+    return putNumber(out, rec.pageline);
 }
 
-std::u16string perPageText(const TMyStringList& list) {
-    std::u16string out;
-    out.reserve(static_cast<size_t>(list.count()) * 32);
+void writePerPage(const TMyStringList& list, Utf16Output& out) {
+    constexpr std::u16string_view kFootnote = u"; fn.";
+    constexpr std::u16string_view kFootnoteLine = u" l.";
+    constexpr std::u16string_view kInline = u" (in inlinr)";
+    constexpr size_t kFixedUnits = kPageAndLineUnits + kFootnote.size() + kFootnoteLine.size() +
+                                   2 * kNumberUnits + kInline.size() + 1 + kLineEnd.size();
     for (int i = 0; i < list.count(); ++i) {
         const hyphenrec* rec = firstRecord(list, i);
         if (!rec)
             continue;
-        appendPageAndLine(out, *rec);
+        const std::u16string& word = list.word(i);
+        char16_t* p = out.room(rec->page.size() + word.size() + kFixedUnits);
+        p = putPageAndLine(p, *rec);
         if (rec->footnote != -1) {
-            out += u"; fn.";
-            appendNumber(out, rec->footnoteonpage);
-            out += u" l.";
-            appendNumber(out, rec->line);
+            p = putText(p, kFootnote);
+            p = putNumber(p, rec->footnoteonpage);
+            p = putText(p, kFootnoteLine);
+            p = putNumber(p, rec->line);
         }
         if (rec->inlineframe != -1)
-            out += u" (in inlinr)";
-        out += u'\t';
-        out += list.word(i);
-        out += kLineEnd;
+            p = putText(p, kInline);
+        *p++ = u'\t';
+        p = putText(p, word);
+        out.commit(putText(p, kLineEnd));
     }
-    return out;
 }
 
-std::u16string alphabeticText(const TMyStringList& list) {
-    size_t occurrenceCount = 0;
-    for (int i = 0; i < list.count(); ++i)
-        if (const Treclist* occurrences = list.occurrences(i))
-            occurrenceCount += static_cast<size_t>(occurrences->count());
-    std::u16string out;
-    out.reserve(static_cast<size_t>(list.count()) * 16 + occurrenceCount * 16);
+// After the merge an entry's records lie anywhere in memory. The records of the entry
+// kPrefetchAhead places on are asked for early, their lists earlier still, so that the
+// formatting rarely waits for memory.
+constexpr int kPrefetchAhead = 4;
+
+void prefetchOccurrences(const TMyStringList& list, int index) {
+    if (index < list.count())
+        if (const Treclist* occurrences = list.occurrences(index))
+            __builtin_prefetch(occurrences);
+}
+
+void prefetchRecords(const TMyStringList& list, int index) {
+    if (index >= list.count())
+        return;
+    __builtin_prefetch(list.word(index).data());
+    if (const Treclist* occurrences = list.occurrences(index))
+        for (int k = 0; k < occurrences->count(); ++k)
+            __builtin_prefetch(occurrences->record(k));
+}
+
+void writeAlphabetic(const TMyStringList& list, Utf16Output& out) {
+    constexpr std::u16string_view kFootnote = u" fn.";
+    constexpr std::u16string_view kFootnoteLine = u" l.";
+    constexpr size_t kOccurrenceUnits =
+        2 + kPageAndLineUnits + kFootnote.size() + kFootnoteLine.size() + 2 * kNumberUnits;
+    for (int i = 0; i < kPrefetchAhead; ++i) {
+        prefetchOccurrences(list, i + kPrefetchAhead);
+        prefetchRecords(list, i);
+    }
     for (int i = 0; i < list.count(); ++i) {
-        out += list.word(i);
+        prefetchOccurrences(list, i + 2 * kPrefetchAhead);
+        prefetchRecords(list, i + kPrefetchAhead);
+        const std::u16string& word = list.word(i);
+        out.commit(putText(out.room(word.size()), word));
         const Treclist* occurrences = list.occurrences(i);
         bool first = true;
         for (int k = 0; occurrences && k < occurrences->count(); ++k) {
             const hyphenrec* rec = occurrences->record(k);
             if (!rec)
                 continue;
-            out += first ? u" " : u"; ";
+            char16_t* p = out.room(rec->page.size() + kOccurrenceUnits);
+            p = putText(p, first ? u" " : u"; ");
             first = false;
-            appendPageAndLine(out, *rec);
+            p = putPageAndLine(p, *rec);
             if (rec->footnote != -1) {
-                out += u" fn.";
-                appendNumber(out, rec->footnoteonpage);
-                out += u" l.";
-                appendNumber(out, rec->line);
+                p = putText(p, kFootnote);
+                p = putNumber(p, rec->footnoteonpage);
+                p = putText(p, kFootnoteLine);
+                p = putNumber(p, rec->line);
             }
+            out.commit(p);
         }
-        out += kLineEnd;
+        out.commit(putText(out.room(kLineEnd.size()), kLineEnd));
     }
-    return out;
 }
 
 std::u16string decodeText(std::string_view bytes) {
@@ -335,15 +436,15 @@ bool endsWithIndd(std::string_view path) {
 } // namespace
 
 void SaveWorkFile(const TMyStringList& list, const std::string& path) {
-    replaceFile(path, workFileText(list));
+    replaceFile(path, list, writeWorkFile);
 }
 
 void SavePerPage(const TMyStringList& list, const std::string& path) {
-    replaceFile(path, perPageText(list));
+    replaceFile(path, list, writePerPage);
 }
 
 void SaveAlphabetic(const TMyStringList& list, const std::string& path) {
-    replaceFile(path, alphabeticText(list));
+    replaceFile(path, list, writeAlphabetic);
 }
 
 bool ReadRecordLine(std::u16string_view line, hyphenrec& rec) {
