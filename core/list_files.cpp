@@ -7,7 +7,6 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
-#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -327,35 +326,53 @@ std::u16string decodeText(std::string_view bytes) {
     return text;
 }
 
-// Hands out the lines of a text one at a time; a line ends at CR LF, CR or LF.
+// Hands out the lines of a text one at a time; a line ends at CR LF, CR or LF, and the text
+// ends at its first NUL.
 class LineReader final {
 public:
-    explicit LineReader(std::u16string_view text) : m_text(text) {}
+    explicit LineReader(std::u16string_view text) : m_pos(text.data()), m_end(text.data() + text.size()) {}
 
     bool next(std::u16string_view& line) {
-        if (m_pos >= m_text.size())
+        if (m_pos == m_end || *m_pos == u'\0')
             return false;
-        size_t end = m_pos;
-        while (end < m_text.size() && m_text[end] != u'\r' && m_text[end] != u'\n')
-            ++end;
-        line = m_text.substr(m_pos, end - m_pos);
-        if (end + 1 < m_text.size() && m_text[end] == u'\r' && m_text[end + 1] == u'\n')
+        const char16_t* end = skipText(m_pos);
+        line = std::u16string_view(m_pos, static_cast<size_t>(end - m_pos));
+        if (end == m_end || *end == u'\0') {
+            m_pos = end;
+            return true;
+        }
+        if (*end == u'\r' && end + 1 != m_end && end[1] == u'\n')
             ++end;
         m_pos = end + 1;
         return true;
     }
 
 private:
-    std::u16string_view m_text;
-    size_t m_pos = 0;
+    static bool endsLine(char16_t unit) { return unit == u'\r' || unit == u'\n' || unit == u'\0'; }
+
+    // The first CR, LF or NUL from pos on, or the end. Units below 14 are rare in text, so four
+    // units at a time are tested for one and only a block that has one is looked at closely.
+    const char16_t* skipText(const char16_t* pos) const {
+        constexpr uint64_t kLanes = 0x0001000100010001;
+        constexpr uint64_t kLaneSigns = kLanes * 0x8000;
+        while (m_end - pos >= 4) {
+            uint64_t block;
+            std::memcpy(&block, pos, sizeof block);
+            if (((block - kLanes * 14) & ~block & kLaneSigns) != 0)
+                break;
+            pos += 4;
+        }
+        while (pos != m_end && !endsLine(*pos))
+            ++pos;
+        return pos;
+    }
+
+    const char16_t* m_pos;
+    const char16_t* m_end;
 };
 
-std::u16string_view untilNul(std::u16string_view text) {
-    return text.substr(0, text.find(u'\0'));
-}
-
 bool loadText(TMyStringList& list, std::u16string_view text) {
-    LineReader lines(untilNul(text));
+    LineReader lines(text);
     std::u16string_view word;
     std::u16string_view recordLine;
     if (!lines.next(word))
@@ -385,29 +402,41 @@ bool loadText(TMyStringList& list, std::u16string_view text) {
     }
 }
 
-// Reads the file's bytes into UTF-16 storage, so that a UTF-16LE file needs no second copy.
-bool readWholeFile(const std::string& path, std::u16string& storage, size_t& byteCount) {
+// A file's bytes in UTF-16 storage, so that a UTF-16LE file needs no second copy. The storage
+// is left uninitialised for the read to fill.
+struct FileBytes {
+    std::unique_ptr<char16_t[]> storage;
+    size_t size = 0;
+
+    std::string_view bytes() const { return {reinterpret_cast<const char*>(storage.get()), size}; }
+};
+
+bool readWholeFile(const std::string& path, FileBytes& file) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && info.st_size <= kMaxWorkFileBytes;
-    byteCount = 0;
+    // One byte more than the file holds, so its end is seen without growing the storage.
     size_t capacity = ok && S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : size_t{1} << 16;
+    file.storage.reset(new char16_t[(capacity + 1) / 2]);
+    file.size = 0;
     while (ok) {
-        if (byteCount == capacity)
+        if (file.size == capacity) {
             capacity *= 2;
-        storage.resize((capacity + 1) / 2);
-        auto* bytes = reinterpret_cast<char*>(storage.data());
-        const ssize_t got = ::read(fd, bytes + byteCount, capacity - byteCount);
+            std::unique_ptr<char16_t[]> grown(new char16_t[(capacity + 1) / 2]);
+            std::memcpy(grown.get(), file.storage.get(), file.size);
+            file.storage = std::move(grown);
+        }
+        const ssize_t got = ::read(fd, reinterpret_cast<char*>(file.storage.get()) + file.size, capacity - file.size);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0) {
             ok = got == 0;
             break;
         }
-        byteCount += static_cast<size_t>(got);
-        ok = byteCount <= static_cast<size_t>(kMaxWorkFileBytes);
+        file.size += static_cast<size_t>(got);
+        ok = file.size <= static_cast<size_t>(kMaxWorkFileBytes);
     }
     ::close(fd);
     return ok;
@@ -448,23 +477,30 @@ void SaveAlphabetic(const TMyStringList& list, const std::string& path) {
 }
 
 bool ReadRecordLine(std::u16string_view line, hyphenrec& rec) {
+    const char16_t* pos = line.data();
+    const char16_t* const last = pos + line.size();
     int32_t leading[6];
-    size_t pos = 0;
     for (int32_t& field : leading) {
-        const size_t colon = line.find(u':', pos);
-        if (colon == std::u16string_view::npos || !parseDecimal(line.substr(pos, colon - pos), field))
+        pos = parseDecimalPrefix(pos, last, field);
+        if (pos == nullptr || pos == last || *pos != u':')
             return false;
-        pos = colon + 1;
+        ++pos;
     }
-    const std::u16string_view rest = line.substr(pos);
+    // The last three fields, read from the right: each is the digits (and sign) before the
+    // end or before the previous colon found.
+    const char16_t* const restBegin = pos;
     int32_t trailing[3];
-    size_t end = rest.size();
+    const char16_t* end = last;
     for (int f = 2; f >= 0; --f) {
-        const size_t colon = end == 0 ? std::u16string_view::npos : rest.rfind(u':', end - 1);
-        if (colon == std::u16string_view::npos ||
-            !parseDecimal(rest.substr(colon + 1, end - colon - 1), trailing[f]))
+        const char16_t* start = end;
+        while (start != restBegin && start[-1] >= u'0' && start[-1] <= u'9')
+            --start;
+        if (start != restBegin && start[-1] == u'-')
+            --start;
+        if (start == restBegin || start[-1] != u':' ||
+            !parseDecimal(std::u16string_view(start, static_cast<size_t>(end - start)), trailing[f]))
             return false;
-        end = colon;
+        end = start - 1;
     }
     rec.story = leading[0];
     rec.line = leading[1];
@@ -472,7 +508,11 @@ bool ReadRecordLine(std::u16string_view line, hyphenrec& rec) {
     rec.footnoteonpage = leading[3];
     rec.table = leading[4];
     rec.cell = leading[5];
-    rec.page = utf16ToUtf8(rest.substr(0, end));
+    const std::u16string_view page(restBegin, static_cast<size_t>(end - restBegin));
+    if (std::all_of(page.begin(), page.end(), [](char16_t unit) { return unit < 0x80; }))
+        rec.page.assign(page.begin(), page.end());
+    else
+        rec.page = utf16ToUtf8(page);
     rec.pageline = trailing[0];
     rec.bookdoc = trailing[1];
     rec.inlineframe = trailing[2];
@@ -491,14 +531,13 @@ bool LoadWorkFileBytes(TMyStringList& list, std::string_view bytes) {
 bool LoadWorkFile(TMyStringList& list, const std::string& path) {
     list.clear();
     try {
-        std::u16string storage;
-        size_t byteCount = 0;
-        if (!readWholeFile(path, storage, byteCount))
+        FileBytes file;
+        if (!readWholeFile(path, file))
             return false;
-        const std::string_view bytes(reinterpret_cast<const char*>(storage.data()), byteCount);
+        const std::string_view bytes = file.bytes();
         if constexpr (std::endian::native == std::endian::little) {
-            if (byteCount >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
-                return loadText(list, std::u16string_view(storage).substr(1, (byteCount - 2) / 2));
+            if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
+                return loadText(list, std::u16string_view(file.storage.get() + 1, (bytes.size() - 2) / 2));
         }
         return loadText(list, decodeText(bytes));
     } catch (const std::exception&) {
