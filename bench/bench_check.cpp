@@ -119,12 +119,12 @@ const Lines& bookLines() {
             const DocumentModel document = readDocumentFile((bookFolder() / name).string());
             for (const StoryModel& story : document.stories) {
                 out.storyLines += static_cast<long>(story.lines.size());
-                out.sequences.push_back(story.lines);
+                out.sequences.emplace_back(story.lines.begin(), story.lines.end());
                 for (const TableModel& table : story.tables)
                     for (const TextFlowModel& cell : table.cells)
-                        out.sequences.push_back(cell.lines);
+                        out.sequences.emplace_back(cell.lines.begin(), cell.lines.end());
                 for (const TextFlowModel& footnote : story.footnotes)
-                    out.sequences.push_back(footnote.lines);
+                    out.sequences.emplace_back(footnote.lines.begin(), footnote.lines.end());
             }
         }
         for (const auto& sequence : out.sequences)

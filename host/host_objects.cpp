@@ -223,7 +223,7 @@ struct FlowInfo {
     int table = -1;
     int cell = -1;
     int footnote = -1;
-    const std::vector<std::u16string>* lines = nullptr;
+    const LineTexts* lines = nullptr;
     std::string path; ///< "story 3", "story 3 table 1 cell 2", "story 3 footnote 1"
 };
 
@@ -233,26 +233,10 @@ bool isWhiteSpace(char16_t c) {
            c == u'\u205F' || c == u'\u3000';
 }
 
-const std::vector<size_t>& lineStartsOf(OpenDocument& document, const std::vector<std::u16string>& lines) {
-    auto [it, added] = document.lineStarts.try_emplace(&lines);
-    if (added) {
-        std::vector<size_t>& starts = it->second;
-        starts.reserve(lines.size() + 1);
-        size_t offset = 0;
-        for (const std::u16string& line : lines) {
-            starts.push_back(offset);
-            offset += line.size();
-        }
-        starts.push_back(offset);
-    }
-    return it->second;
-}
-
 // Flat offsets within a flow: the flow's lines laid end to end.
 class FlowText {
 public:
-    FlowText(OpenDocument& document, const FlowInfo& flow)
-        : m_lines(*flow.lines), m_starts(lineStartsOf(document, *flow.lines)) {}
+    explicit FlowText(const FlowInfo& flow) : m_lines(*flow.lines), m_starts(flow.lines->starts()) {}
 
     size_t length() const { return m_starts.back(); }
     size_t lineCount() const { return m_lines.size(); }
@@ -303,7 +287,7 @@ public:
         size_t runStart = 0;
         bool inRun = false;
         for (size_t line = lineOf(begin); line < m_lines.size() && m_starts[line] < end; ++line) {
-            const std::u16string& text = m_lines[line];
+            const std::u16string_view text = m_lines[line];
             const size_t from = std::max(begin, m_starts[line]) - m_starts[line];
             const size_t to = std::min(end, m_starts[line + 1]) - m_starts[line];
             for (size_t i = from; i < to; ++i) {
@@ -333,7 +317,7 @@ public:
     }
 
 private:
-    const std::vector<std::u16string>& m_lines;
+    const LineTexts& m_lines;
     const std::vector<size_t>& m_starts;
 };
 
@@ -367,7 +351,7 @@ public:
     static ObjectRef whole(const std::shared_ptr<HostState>& host,
                            const std::shared_ptr<OpenDocument>& document,
                            std::shared_ptr<const FlowInfo> flow, std::string path) {
-        const FlowText text(*document, *flow);
+        const FlowText text(*flow);
         const Kind kind = flow->owner == FlowInfo::Owner::Story  ? Kind::Story
                           : flow->owner == FlowInfo::Owner::Cell ? Kind::Cell
                                                                  : Kind::Footnote;
@@ -459,7 +443,7 @@ private:
         return "text";
     }
 
-    FlowText text() const { return FlowText(*m_document, *m_flow); }
+    FlowText text() const { return FlowText(*m_flow); }
     const StoryModel& story() const { return m_document->model.stories[m_flow->story]; }
 
     ObjectRef make(Kind kind, size_t begin, size_t end, std::string path, size_t line = kNoLine) const {
@@ -687,7 +671,7 @@ protected:
                 m_host, m_document, m_path, describe(), "line", clampCount(last - first),
                 [host, doc, s, base](int32_t index, const std::string& path) {
                     auto flow = storyFlow(doc, s);
-                    const FlowText text(*doc, *flow);
+                    const FlowText text(*flow);
                     const size_t line = base + static_cast<size_t>(index);
                     return ObjectRef(
                         std::make_shared<TextObject>(host, doc, std::move(flow), TextObject::Kind::Line,
@@ -719,7 +703,7 @@ private:
         case FramePlacement::Kind::Anchor: {
             // The anchor is the first character of its line (an empty line: its insertion point).
             auto flow = storyFlow(m_document, placement.anchorStory);
-            const FlowText text(*m_document, *flow);
+            const FlowText text(*flow);
             const size_t begin = text.lineStart(static_cast<size_t>(placement.anchorLine));
             const size_t lineEnd = text.lineEnd(static_cast<size_t>(placement.anchorLine));
             const auto characters = text.characters(begin, lineEnd);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,8 +17,6 @@ struct OpenDocument {
     int zoom = 100;            ///< the window's zoom percentage
     std::string selectionPath; ///< how the selected object was reached; empty: nothing selected
     std::u16string selectionText;
-    /// Start offset of each line of a text flow, plus its total length; filled on demand.
-    std::map<const std::vector<std::u16string>*, std::vector<size_t>> lineStarts;
 };
 
 /// Everything the stand-in InDesign knows while it runs.

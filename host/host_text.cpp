@@ -3,9 +3,17 @@
 #include <cstdint>
 
 std::u16string hostUtf16(std::string_view text) {
+    std::u16string out;
+    appendHostUtf16(out, text);
+    return out;
+}
+
+void appendHostUtf16(std::u16string& out, std::string_view text) {
     // Never more units than bytes: write in place, and trim at the end.
-    std::u16string out(text.size(), u'\0');
-    char16_t* written = out.data();
+    const size_t before = out.size();
+    out.resize(before + text.size());
+    char16_t* const start = out.data();
+    char16_t* written = start + before;
     size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<uint8_t>(text[i]);
@@ -46,8 +54,7 @@ std::u16string hostUtf16(std::string_view text) {
         }
         i += length;
     }
-    out.resize(static_cast<size_t>(written - out.data()));
-    return out;
+    out.resize(static_cast<size_t>(written - start));
 }
 
 std::string hostUtf8(std::u16string_view text) {

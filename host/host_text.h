@@ -7,6 +7,8 @@
 
 /// Malformed UTF-8 bytes become U+FFFD each.
 std::u16string hostUtf16(std::string_view text);
+/// hostUtf16, appended to out.
+void appendHostUtf16(std::u16string& out, std::string_view text);
 /// Unpaired surrogates become U+FFFD.
 std::string hostUtf8(std::u16string_view text);
 /// ASCII letters lowered; anything else as it stands.

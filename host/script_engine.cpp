@@ -352,10 +352,7 @@ duk_ret_t nativeStoryText(duk_context* ctx) {
     const StoryModel* story = storyArgument(ctx, stateOf(ctx));
     if (!story)
         return badArgument(ctx);
-    std::u16string text;
-    for (const std::u16string& line : story->lines)
-        text += line;
-    pushText(ctx, text);
+    pushText(ctx, story->lines.text());
     return 1;
 }
 

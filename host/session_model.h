@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What the stand-in InDesign holds, as read from its session, book and document files.
@@ -27,9 +31,76 @@ struct FrameModel {
     int lineCount = 0; ///< lines of the story it holds, following the previous frame's
 };
 
+/// The lines of a text flow, laid end to end in one UTF-16 buffer: a story of many thousand lines
+/// is two allocations, and a line's offset in the flow is at hand.
+class LineTexts final {
+public:
+    class Iterator final {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::u16string_view;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = std::u16string_view;
+
+        Iterator() = default;
+        Iterator(const LineTexts* lines, size_t index) : m_lines(lines), m_index(index) {}
+        std::u16string_view operator*() const { return (*m_lines)[m_index]; }
+        Iterator& operator++() {
+            ++m_index;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            ++m_index;
+            return before;
+        }
+        bool operator==(const Iterator& other) const { return m_index == other.m_index; }
+
+    private:
+        const LineTexts* m_lines = nullptr;
+        size_t m_index = 0;
+    };
+
+    LineTexts() = default;
+    LineTexts(std::initializer_list<std::u16string_view> lines) {
+        for (std::u16string_view line : lines)
+            push_back(line);
+    }
+
+    size_t size() const { return m_starts.size() - 1; }
+    bool empty() const { return size() == 0; }
+    std::u16string_view operator[](size_t line) const {
+        return std::u16string_view(m_text).substr(m_starts[line], m_starts[line + 1] - m_starts[line]);
+    }
+    Iterator begin() const { return {this, 0}; }
+    Iterator end() const { return {this, size()}; }
+
+    /// Offsets of each line's start in the flow, then the flow's length: size() + 1 values.
+    const std::vector<size_t>& starts() const { return m_starts; }
+    /// Every line, end to end.
+    const std::u16string& text() const { return m_text; }
+
+    void reserve(size_t lines, size_t units) {
+        m_starts.reserve(lines + 1);
+        m_text.reserve(units);
+    }
+    void push_back(std::u16string_view line) {
+        m_text.append(line);
+        m_starts.push_back(m_text.size());
+    }
+    /// For writers that append to text() in place: closes the line written since the last one.
+    std::u16string& openText() { return m_text; }
+    void closeLine() { m_starts.push_back(m_text.size()); }
+
+private:
+    std::u16string m_text;
+    std::vector<size_t> m_starts{0};
+};
+
 /// The lines of a table cell or a footnote.
 struct TextFlowModel {
-    std::vector<std::u16string> lines;
+    LineTexts lines;
 };
 
 struct TableModel {
@@ -38,7 +109,7 @@ struct TableModel {
 };
 
 struct StoryModel {
-    std::vector<std::u16string> lines;
+    LineTexts lines;
     std::vector<FrameModel> frames;
     std::vector<TableModel> tables;
     std::vector<TextFlowModel> footnotes;

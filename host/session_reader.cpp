@@ -243,18 +243,23 @@ std::vector<Value> arrayValue(const Value& value, const Where& where) {
 }
 
 template <class Value>
-std::vector<std::u16string> readLines(const Value& object, const Where& where) {
-    std::vector<std::u16string> lines;
+LineTexts readLines(const Value& object, const Where& where) {
+    LineTexts lines;
     const std::optional<Value> value = object.field("lines");
     if (!value)
         return lines;
     const Where linesWhere = where.at("lines");
     const std::vector<Value> array = arrayValue(*value, linesWhere);
-    lines.reserve(array.size());
+    size_t bytes = 0;
     for (size_t i = 0; i < array.size(); ++i) {
         if (!array[i].isString())
             linesWhere.at(i).fail("expected a string");
-        lines.push_back(hostUtf16(array[i].text()));
+        bytes += array[i].text().size();
+    }
+    lines.reserve(array.size(), bytes);
+    for (const Value& line : array) {
+        appendHostUtf16(lines.openText(), line.text());
+        lines.closeLine();
     }
     return lines;
 }
