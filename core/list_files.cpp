@@ -371,6 +371,30 @@ private:
     const char16_t* m_end;
 };
 
+// The lines of a text, at least: the larger of its counts of CR and of LF, exact for a text
+// of CR LF or of one kind of line end. Counted in fixed blocks, which the compiler vectorises.
+size_t countLinesAtLeast(std::u16string_view text) {
+    constexpr size_t kBlock = 4096;
+    size_t lineFeeds = 0;
+    size_t returns = 0;
+    size_t pos = 0;
+    for (; text.size() - pos >= kBlock; pos += kBlock) {
+        uint16_t blockLineFeeds = 0;
+        uint16_t blockReturns = 0;
+        for (size_t i = pos; i < pos + kBlock; ++i) {
+            blockLineFeeds = static_cast<uint16_t>(blockLineFeeds + (text[i] == u'\n'));
+            blockReturns = static_cast<uint16_t>(blockReturns + (text[i] == u'\r'));
+        }
+        lineFeeds += blockLineFeeds;
+        returns += blockReturns;
+    }
+    for (; pos < text.size(); ++pos) {
+        lineFeeds += text[pos] == u'\n';
+        returns += text[pos] == u'\r';
+    }
+    return std::max(lineFeeds, returns) + 1;
+}
+
 bool loadText(TMyStringList& list, std::u16string_view text) {
     LineReader lines(text);
     std::u16string_view word;
@@ -391,6 +415,8 @@ bool loadText(TMyStringList& list, std::u16string_view text) {
         }
         return true;
     }
+    // Two lines a pair; growing the list as it fills would move every entry twice.
+    list.reserve(static_cast<int>(std::min<size_t>(countLinesAtLeast(text) / 2, INT32_MAX)));
     for (;;) {
         auto occurrences = std::make_unique<Treclist>();
         occurrences->add(std::make_unique<hyphenrec>(std::move(rec)));
