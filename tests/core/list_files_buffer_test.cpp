@@ -1,0 +1,103 @@
+// List files far larger than the writer's buffer, with lines longer than it: the text must
+// come out whole across every flush and read back the same.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <unistd.h>
+
+#include "core/list_files.h"
+#include "core/text.h"
+#include "core/word_list.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LargeListFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = fs::temp_directory_path() /
+                   (std::string("cesurix_large_list_files_") + info->name() + "_" + std::to_string(getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    std::string path(const std::string& name) const { return (m_folder / name).string(); }
+
+    fs::path m_folder;
+};
+
+std::u16string readUtf16le(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::u16string text;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+        text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                             (static_cast<unsigned char>(bytes[i + 1]) << 8)));
+    return text;
+}
+
+std::u16string number(int32_t value) {
+    return utf8ToUtf16(std::to_string(value));
+}
+
+// A word of 300,000 units, longer than any buffer, sits among 20,000 short ones; the fields
+// take the extremes of their range and the pages hold letters beyond ASCII.
+TEST_F(LargeListFiles, WorkFileReadsBackWholeAcrossEveryBuffer) {
+    TMyStringList saved;
+    const int32_t extremes[] = {INT32_MIN, -1, 0, 7, INT32_MAX};
+    for (int i = 0; i < 20'000; ++i) {
+        std::u16string word = u"wo!rd" + number(i);
+        if (i == 12'345)
+            word = std::u16string(300'000, u'x') + u"!y";
+        auto occurrences = std::make_unique<Treclist>();
+        occurrences->add(std::make_unique<hyphenrec>(
+            hyphenrec{extremes[i % 5], i, extremes[(i + 1) % 5], extremes[(i + 2) % 5], extremes[(i + 3) % 5],
+                      extremes[(i + 4) % 5], i % 3 == 0 ? "xi:ü" + std::to_string(i) : std::to_string(i), i % 61,
+                      extremes[(i + 2) % 5], extremes[i % 5]}));
+        saved.add(std::move(word), std::move(occurrences));
+    }
+    SaveWorkFile(saved, path(kWorkFileName));
+
+    TMyStringList loaded;
+    ASSERT_TRUE(LoadWorkFile(loaded, path(kWorkFileName)));
+    ASSERT_EQ(loaded.count(), saved.count());
+    for (int i = 0; i < saved.count(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(loaded.word(i), saved.word(i));
+        ASSERT_NE(loaded.occurrences(i), nullptr);
+        ASSERT_EQ(*loaded.occurrences(i)->record(0), *saved.occurrences(i)->record(0));
+    }
+}
+
+// One word with 100,000 occurrences gives a line many buffers long.
+TEST_F(LargeListFiles, AlphabeticLineLongerThanTheBufferComesOutWhole) {
+    TMyStringList list;
+    auto many = std::make_unique<Treclist>();
+    std::u16string expected = u"\uFEFFmany!fold";
+    for (int k = 0; k < 100'000; ++k) {
+        const bool footnote = k % 7 == 0;
+        many->add(std::make_unique<hyphenrec>(hyphenrec{1, k, footnote ? 3 : -1, footnote ? k % 5 : -1, -1, -1,
+                                                        "é" + std::to_string(k % 400), k % 60, -1, -1}));
+        expected += (k == 0 ? u" p.é" : u"; p.é") + number(k % 400) + u" l." + number(k % 60);
+        if (footnote)
+            expected += u" fn." + number(k % 5) + u" l." + number(k);
+    }
+    expected += u"\r\n";
+    list.add(u"many!fold", std::move(many));
+    list.add(u"un!do");
+    expected += u"un!do\r\n";
+
+    SaveAlphabetic(list, path(kAlphabeticFileName));
+    EXPECT_EQ(readUtf16le(path(kAlphabeticFileName)), expected);
+}
+
+} // namespace
