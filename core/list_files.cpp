@@ -7,8 +7,10 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -428,13 +430,57 @@ bool loadText(TMyStringList& list, std::u16string_view text) {
     }
 }
 
-// A file's bytes in UTF-16 storage, so that a UTF-16LE file needs no second copy. The storage
-// is left uninitialised for the read to fill.
-struct FileBytes {
-    std::unique_ptr<char16_t[]> storage;
+// Uninitialised storage for a file's bytes, aligned for UTF-16 units so that a UTF-16LE file
+// needs no second copy. A large one is a mapping of its own, advised onto huge pages: in
+// ordinary pages, faulting in the storage of a million-line work file costs more than parsing.
+class FileBytes final {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes() { release(m_data, m_capacity); }
+
+    /// Room for `capacity` bytes, keeping those read so far. Throws std::bad_alloc.
+    void reserve(size_t capacity) {
+        char* grown = capacity < kMappedBytes ? reinterpret_cast<char*>(new char16_t[(capacity + 1) / 2])
+                                              : map(capacity);
+        if (size > 0)
+            std::memcpy(grown, m_data, size);
+        release(m_data, m_capacity);
+        m_data = grown;
+        m_capacity = capacity;
+    }
+    size_t capacity() const { return m_capacity; }
+    char* data() const { return m_data; }
+    const char16_t* units() const { return reinterpret_cast<const char16_t*>(m_data); }
+    std::string_view bytes() const { return {m_data, size}; }
+
     size_t size = 0;
 
-    std::string_view bytes() const { return {reinterpret_cast<const char*>(storage.get()), size}; }
+private:
+    static constexpr size_t kMappedBytes = size_t{4} << 20;
+
+    static char* map(size_t capacity) {
+        void* mapped = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        ::madvise(mapped, capacity, MADV_HUGEPAGE); // advice only: ordinary pages do as well
+#endif
+        return static_cast<char*>(mapped);
+    }
+
+    static void release(char* data, size_t capacity) {
+        if (!data)
+            return;
+        if (capacity < kMappedBytes)
+            delete[] reinterpret_cast<char16_t*>(data);
+        else
+            ::munmap(data, capacity);
+    }
+
+    char* m_data = nullptr;
+    size_t m_capacity = 0;
 };
 
 bool readWholeFile(const std::string& path, FileBytes& file) {
@@ -443,26 +489,25 @@ bool readWholeFile(const std::string& path, FileBytes& file) {
         return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && info.st_size <= kMaxWorkFileBytes;
-    // One byte more than the file holds, so its end is seen without growing the storage.
-    size_t capacity = ok && S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : size_t{1} << 16;
-    file.storage.reset(new char16_t[(capacity + 1) / 2]);
-    file.size = 0;
-    while (ok) {
-        if (file.size == capacity) {
-            capacity *= 2;
-            std::unique_ptr<char16_t[]> grown(new char16_t[(capacity + 1) / 2]);
-            std::memcpy(grown.get(), file.storage.get(), file.size);
-            file.storage = std::move(grown);
+    try {
+        // One byte more than the file holds, so its end is seen without growing the storage.
+        file.reserve(ok && S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : size_t{1} << 16);
+        while (ok) {
+            if (file.size == file.capacity())
+                file.reserve(file.capacity() * 2);
+            const ssize_t got = ::read(fd, file.data() + file.size, file.capacity() - file.size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                ok = got == 0;
+                break;
+            }
+            file.size += static_cast<size_t>(got);
+            ok = file.size <= static_cast<size_t>(kMaxWorkFileBytes);
         }
-        const ssize_t got = ::read(fd, reinterpret_cast<char*>(file.storage.get()) + file.size, capacity - file.size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        file.size += static_cast<size_t>(got);
-        ok = file.size <= static_cast<size_t>(kMaxWorkFileBytes);
+    } catch (...) {
+        ::close(fd);
+        throw;
     }
     ::close(fd);
     return ok;
@@ -563,7 +608,7 @@ bool LoadWorkFile(TMyStringList& list, const std::string& path) {
         const std::string_view bytes = file.bytes();
         if constexpr (std::endian::native == std::endian::little) {
             if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
-                return loadText(list, std::u16string_view(file.storage.get() + 1, (bytes.size() - 2) / 2));
+                return loadText(list, std::u16string_view(file.units() + 1, (bytes.size() - 2) / 2));
         }
         return loadText(list, decodeText(bytes));
     } catch (const std::exception&) {

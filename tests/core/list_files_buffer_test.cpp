@@ -49,7 +49,7 @@ std::u16string number(int32_t value) {
     return utf8ToUtf16(std::to_string(value));
 }
 
-// A word of 300,000 units, longer than any buffer, sits among 20,000 short ones; the fields
+// A word of 2,500,000 units, longer than any buffer, sits among 20,000 short ones; the fields
 // take the extremes of their range and the pages hold letters beyond ASCII.
 TEST_F(LargeListFiles, WorkFileReadsBackWholeAcrossEveryBuffer) {
     TMyStringList saved;
@@ -57,7 +57,7 @@ TEST_F(LargeListFiles, WorkFileReadsBackWholeAcrossEveryBuffer) {
     for (int i = 0; i < 20'000; ++i) {
         std::u16string word = u"wo!rd" + number(i);
         if (i == 12'345)
-            word = std::u16string(300'000, u'x') + u"!y";
+            word = std::u16string(2'500'000, u'x') + u"!y";
         auto occurrences = std::make_unique<Treclist>();
         occurrences->add(std::make_unique<hyphenrec>(
             hyphenrec{extremes[i % 5], i, extremes[(i + 1) % 5], extremes[(i + 2) % 5], extremes[(i + 3) % 5],
