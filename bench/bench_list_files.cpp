@@ -96,7 +96,7 @@ void BM_LoadWorkFile(benchmark::State& state) {
     SaveWorkFile(splitList(), path);
     TMyStringList list;
     for (auto _ : state) {
-        if (!LoadWorkFile(list, path))
+        if (!LoadWorkFile(list, path) || list.count() != splitList().count())
             state.SkipWithError("load failed");
         state.PauseTiming();
         list.clear();
