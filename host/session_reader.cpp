@@ -480,6 +480,8 @@ BookModel readBookBody(const Value& root, const Where& where, const std::string&
 }
 
 /// Parses the text the way Value reads, and hands its root to use.
+constexpr size_t kKeptParserCapacity = 16 * 1024 * 1024;
+
 /// A parser of this thread kept between files, so its buffers are not allocated and touched
 /// afresh for each one; a session reading its documents holds two at once.
 class ParserLease final {
@@ -489,7 +491,13 @@ public:
             parsers().push_back(std::make_unique<simdjson::dom::parser>());
         m_parser = parsers()[depth()++].get();
     }
-    ~ParserLease() { --depth(); }
+    ~ParserLease() {
+        // A parser's buffers grow with the largest text it has read; one sized for a whole
+        // session is not worth holding on to.
+        if (m_parser->capacity() > kKeptParserCapacity)
+            *m_parser = simdjson::dom::parser();
+        --depth();
+    }
     ParserLease(const ParserLease&) = delete;
     ParserLease& operator=(const ParserLease&) = delete;
 
