@@ -72,9 +72,24 @@ private:
     CheckWindowPort& m_window;
 };
 
-void joinInto(const std::string& target, std::vector<std::string> sources, CheckWindowPort& window) {
-    // A failed join is not reported: the load that follows reads whatever the target holds.
-    JoinFiles(target, sources, [&window] { window.processMessages(); });
+/// Joins the sources into the target. A failed join is reported, naming the first source that
+/// cannot be read (else the target), and nothing is loaded: reading a partial or older joined
+/// file would replace the user's list with a list that silently lacks files.
+bool joinInto(const std::string& target, const std::vector<std::string>& sources, CheckEnvironment& env) {
+    std::vector<std::string> list = sources;
+    if (JoinFiles(target, list, [&env] { env.window.processMessages(); }))
+        return true;
+    std::string culprit = target;
+    for (const std::string& source : sources) {
+        std::error_code error;
+        std::ifstream in(source, std::ios::binary);
+        if (!std::filesystem::is_regular_file(source, error) || !in) {
+            culprit = source;
+            break;
+        }
+    }
+    showCentredError(env.messages, {"Can't open " + culprit + "!"});
+    return false;
 }
 
 } // namespace
@@ -141,7 +156,10 @@ void AfbrSpeedOpen(CheckEnvironment& env, const std::vector<std::string>& chosen
         state.CurrentFile = first;
     } else {
         state.CurrentFile = FolderOfPath(first) + kJoinedListName;
-        joinInto(state.CurrentFile, chosen, env.window);
+        if (!joinInto(state.CurrentFile, chosen, env)) {
+            env.window.ShowWordList();
+            return;
+        }
     }
     LoadListFile(env, true);
     env.window.ShowWordList();
@@ -160,7 +178,8 @@ bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped) {
     state.DefaultFolder = FolderOfPath(first);
     if (kind == kFileKindWordList || kind == kFileKindNumbered) {
         state.CurrentFile = FolderOfPath(dropped.back()) + kJoinedListName;
-        joinInto(state.CurrentFile, dropped, env.window);
+        if (!joinInto(state.CurrentFile, dropped, env))
+            return true;
         if (dropped.size() == 1 && asciiLower(fileNameOf(first)) == "todo.txt")
             kind = kFileKindNumbered;
         env.window.setEditText(u"");

@@ -222,3 +222,26 @@ TEST_F(FileCommands, InDesignFilesGoToTheCheckWhateverFollows) {
 }
 
 } // namespace
+
+namespace {
+
+// A list file that vanishes between the choice and the join: the list shown stays, and an
+// older joined file is not read in its place.
+TEST_F(FileCommands, FailedJoinKeepsTheListAndNamesTheFile) {
+    const std::string a = write("a.txt", "x!y 1\n");
+    const std::string gone = folder() + "gone.txt";
+    write(kJoinedListName, "old!er 9\n");
+    for (bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "drop" : "open");
+        CheckRig r;
+        r.state.WordList.add(u"kept!word");
+        if (drop)
+            EXPECT_TRUE(DropFiles(r.env, {a, gone}));
+        else
+            AfbrSpeedOpen(r.env, {a, gone});
+        EXPECT_EQ(r.messages.shown, std::vector<std::string>{"error centred: Can't open " + gone + "!"});
+        EXPECT_EQ(words(r.state), std::vector<std::string>{"kept!word"});
+    }
+}
+
+} // namespace
