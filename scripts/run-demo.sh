@@ -9,16 +9,11 @@ session=$here/samples/demo/session.json
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$build/app/cesurix" ]; then
   exec "$build/app/cesurix" --session "$session"
 fi
-if [ -x "$build/app/cesurix-check" ]; then
-  if [ -x "$build/app/cesurix" ]; then
-    echo "No display: running the headless check of the demo book instead of the window." >&2
-  else
-    echo "The window is not built (-DCESURIX_GUI=ON): running the headless check of the demo book." >&2
-  fi
-  out=$(mktemp -d)
-  "$build/app/cesurix-check" --session "$session" book --save --out "$out"
-  echo "The three list files are in $out" >&2
-  exit 0
+if [ -x "$build/app/cesurix" ]; then
+  echo "No display: running the headless check of the demo book instead of the window." >&2
+else
+  echo "The window is not built (-DCESURIX_GUI=ON): running the headless check of the demo book." >&2
 fi
-echo "Nothing to run yet: the check command has not been built." >&2
-"$build/tests/core/core_tests" --gtest_brief=1
+out=$(mktemp -d)
+"$build/app/cesurix-check" --session "$session" book --save --out "$out"
+echo "The three list files are in $out" >&2
