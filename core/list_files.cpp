@@ -252,10 +252,11 @@ void writePerPage(const TMyStringList& list, Utf16Output& out) {
     }
 }
 
-// After the merge an entry's records lie anywhere in memory. The records of the entry
-// kPrefetchAhead places on are asked for early, their lists earlier still, so that the
-// formatting rarely waits for memory.
-constexpr int kPrefetchAhead = 4;
+// After the merge an entry's records lie anywhere in memory. Each entry is asked for in
+// three steps ahead of its turn: its list of records, then the slots of that list (by
+// reading the first), then the records, each step a few entries after the one before, so
+// that the formatting rarely waits for memory.
+constexpr int kPrefetchStep = 4;
 
 void prefetchOccurrences(const TMyStringList& list, int index) {
     if (index < list.count())
@@ -263,12 +264,20 @@ void prefetchOccurrences(const TMyStringList& list, int index) {
             __builtin_prefetch(occurrences);
 }
 
-void prefetchRecords(const TMyStringList& list, int index) {
+void prefetchSlots(const TMyStringList& list, int index) {
     if (index >= list.count())
         return;
     __builtin_prefetch(list.word(index).data());
     if (const Treclist* occurrences = list.occurrences(index))
-        for (int k = 0; k < occurrences->count(); ++k)
+        if (occurrences->count() > 0)
+            __builtin_prefetch(occurrences->record(0));
+}
+
+void prefetchRecords(const TMyStringList& list, int index) {
+    if (index >= list.count())
+        return;
+    if (const Treclist* occurrences = list.occurrences(index))
+        for (int k = 1; k < occurrences->count(); ++k)
             __builtin_prefetch(occurrences->record(k));
 }
 
@@ -277,13 +286,16 @@ void writeAlphabetic(const TMyStringList& list, Utf16Output& out) {
     constexpr std::u16string_view kFootnoteLine = u" l.";
     constexpr size_t kOccurrenceUnits =
         2 + kPageAndLineUnits + kFootnote.size() + kFootnoteLine.size() + 2 * kNumberUnits;
-    for (int i = 0; i < kPrefetchAhead; ++i) {
-        prefetchOccurrences(list, i + kPrefetchAhead);
+    for (int i = 0; i < 3 * kPrefetchStep; ++i)
+        prefetchOccurrences(list, i);
+    for (int i = 0; i < 2 * kPrefetchStep; ++i)
+        prefetchSlots(list, i);
+    for (int i = 0; i < kPrefetchStep; ++i)
         prefetchRecords(list, i);
-    }
     for (int i = 0; i < list.count(); ++i) {
-        prefetchOccurrences(list, i + 2 * kPrefetchAhead);
-        prefetchRecords(list, i + kPrefetchAhead);
+        prefetchOccurrences(list, i + 3 * kPrefetchStep);
+        prefetchSlots(list, i + 2 * kPrefetchStep);
+        prefetchRecords(list, i + kPrefetchStep);
         const std::u16string& word = list.word(i);
         out.commit(putText(out.room(word.size()), word));
         const Treclist* occurrences = list.occurrences(i);
