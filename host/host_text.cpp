@@ -1,24 +1,32 @@
 #include "host/host_text.h"
 
 #include <cstdint>
+#include <iterator>
 
 std::u16string hostUtf16(std::string_view text) {
     std::u16string out;
+    out.reserve(text.size());
     appendHostUtf16(out, text);
     return out;
 }
 
 void appendHostUtf16(std::u16string& out, std::string_view text) {
-    // Never more units than bytes: write in place, and trim at the end.
-    const size_t before = out.size();
-    out.resize(before + text.size());
-    char16_t* const start = out.data();
-    char16_t* written = start + before;
+    // Converted a piece at a time through a small buffer: appending it to reserved room costs
+    // a copy, where growing the string first would also fill it.
+    char16_t piece[256];
+    size_t held = 0;
+    const auto put = [&](char16_t unit) {
+        if (held == std::size(piece)) {
+            out.append(piece, held);
+            held = 0;
+        }
+        piece[held++] = unit;
+    };
     size_t i = 0;
     while (i < text.size()) {
         const auto lead = static_cast<uint8_t>(text[i]);
         if (lead < 0x80) {
-            *written++ = static_cast<char16_t>(lead);
+            put(static_cast<char16_t>(lead));
             ++i;
             continue;
         }
@@ -41,20 +49,20 @@ void appendHostUtf16(std::u16string& out, std::string_view text) {
                 c = (c << 6) | (next & 0x3F);
         }
         if (!valid || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            *written++ = u'\uFFFD';
+            put(u'\uFFFD');
             ++i;
             continue;
         }
         if (c >= 0x10000) {
             c -= 0x10000;
-            *written++ = static_cast<char16_t>(0xD800 + (c >> 10));
-            *written++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            put(static_cast<char16_t>(0xD800 + (c >> 10)));
+            put(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
         } else {
-            *written++ = static_cast<char16_t>(c);
+            put(static_cast<char16_t>(c));
         }
         i += length;
     }
-    out.resize(static_cast<size_t>(written - start));
+    out.append(piece, held);
 }
 
 std::string hostUtf8(std::u16string_view text) {

@@ -1,5 +1,6 @@
 #include "host/script_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -139,6 +140,10 @@ std::u16string readText(duk_context* ctx, duk_idx_t index) {
     std::u16string out;
     if (!data)
         return out;
+    const auto* begin = reinterpret_cast<const unsigned char*>(data);
+    // Most texts are ASCII: one allocation of the exact size, nothing to decode.
+    if (std::all_of(begin, begin + size, [](unsigned char byte) { return byte < 0x80; }))
+        return std::u16string(begin, begin + size);
     out.resize(size); // never more units than bytes
     size_t written = 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);

@@ -16,6 +16,8 @@ TEST(HostText, Utf16FromUtf8ReplacesEachMalformedByte) {
         {"overlong", "\xC0\xAF", u"\uFFFD\uFFFD"},
         {"encoded surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
         {"empty", "", u""},
+        {"longer than one conversion piece", std::string(300, 'a') + "\xC3\xA9",
+         std::u16string(300, u'a') + u"\u00E9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

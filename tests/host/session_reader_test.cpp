@@ -70,6 +70,9 @@ TEST(SessionReader, ReadsTheCornersOfJsonAlike) {
     EXPECT_EQ(repeated.version, "CS4");
     EXPECT_EQ(repeated.documents[0].stories[0].frames[0].placement.index, 0);
     EXPECT_EQ(repeated.documents[0].stories[0].lines[1], u"\U0001F600");
+    EXPECT_EQ(readSessionText("\xEF\xBB\xBF" + sessionWith(R"("version": "CS3")"), "/base", "s.json").version,
+              "CS3")
+        << "a byte-order mark is skipped";
 
     struct Case {
         const char* what;
