@@ -1,5 +1,9 @@
 #include "core/text.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
@@ -25,14 +29,26 @@ void appendUtf8(std::string& out, char32_t c) {
 } // namespace
 
 std::u16string utf8ToUtf16(std::string_view text) {
-    std::u16string out;
-    out.reserve(text.size());
+    // No byte gives more than one unit but a four-byte sequence, which gives two.
+    std::u16string out(text.size(), u'\0');
+    char16_t* put = out.data();
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
+        // Runs of ASCII, the bulk of most text, eight bytes at a time.
+        while (end - p >= 8) {
+            uint64_t block;
+            std::memcpy(&block, p, sizeof block);
+            if ((block & 0x8080808080808080) != 0)
+                break;
+            put = std::copy(p, p + 8, put);
+            p += 8;
+        }
+        if (p == end)
+            break;
         const unsigned char b = *p;
         if (b < 0x80) {
-            out.push_back(b);
+            *put++ = b;
             ++p;
             continue;
         }
@@ -46,12 +62,12 @@ std::u16string utf8ToUtf16(std::string_view text) {
         } else if ((b & 0xF8) == 0xF0) {
             extra = 3, c = b & 0x07, minimum = 0x10000;
         } else {
-            out.push_back(kReplacement);
+            *put++ = kReplacement;
             ++p;
             continue;
         }
         if (end - p <= extra) {
-            out.push_back(kReplacement);
+            *put++ = kReplacement;
             ++p;
             continue;
         }
@@ -64,23 +80,26 @@ std::u16string utf8ToUtf16(std::string_view text) {
             c = (c << 6) | (p[i] & 0x3F);
         }
         if (!valid || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out.push_back(kReplacement);
+            *put++ = kReplacement;
             ++p;
             continue;
         }
         p += extra + 1;
         if (c >= 0x10000) {
             c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+            *put++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *put++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out.push_back(static_cast<char16_t>(c));
+            *put++ = static_cast<char16_t>(c);
         }
     }
+    out.resize(static_cast<size_t>(put - out.data()));
     return out;
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {
+    if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; }))
+        return std::string(text.begin(), text.end());
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
