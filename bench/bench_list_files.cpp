@@ -3,7 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include "core/ordering.h"
 #include "core/ports.h"
 #include "core/program_state.h"
+#include "core/text.h"
 
 namespace fs = std::filesystem;
 
@@ -91,9 +95,18 @@ void BM_SaveLists(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_LoadWorkFile(benchmark::State& state) {
+// The work file as saved (UTF-16LE) and as a UTF-8 file of the same lines, which the
+// reader converts.
+void BM_LoadWorkFile(benchmark::State& state, bool utf8) {
     const std::string path = (folder() / "load.txt").string();
     SaveWorkFile(splitList(), path);
+    if (utf8) {
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        std::u16string text(bytes.size() / 2 - 1, u'\0');
+        std::memcpy(text.data(), bytes.data() + 2, text.size() * 2);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << utf16ToUtf8(text);
+    }
     TMyStringList list;
     for (auto _ : state) {
         if (!LoadWorkFile(list, path) || list.count() != splitList().count())
@@ -104,7 +117,8 @@ void BM_LoadWorkFile(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(path)));
 }
-BENCHMARK(BM_LoadWorkFile)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadWorkFile, utf16, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LoadWorkFile, utf8, true)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
