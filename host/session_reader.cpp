@@ -113,6 +113,8 @@ public:
     }
     std::vector<CarefulValue> items() const {
         std::vector<CarefulValue> out;
+        if (!isArray())
+            return out;
         out.reserve(m_value->size());
         for (const Json& item : *m_value)
             out.emplace_back(item);
@@ -146,6 +148,8 @@ public:
     // The last of equal keys counts, as in nlohmann's reading.
     std::optional<FastValue> field(std::string_view name) const {
         std::optional<FastValue> found;
+        if (!isObject())
+            return found;
         const simdjson::dom::object object = m_value.get_object().value_unsafe();
         for (const simdjson::dom::key_value_pair pair : object)
             if (pair.key == name)
@@ -153,8 +157,10 @@ public:
         return found;
     }
     std::vector<FastValue> items() const {
-        const simdjson::dom::array array = m_value.get_array().value_unsafe();
         std::vector<FastValue> out;
+        if (!isArray())
+            return out;
+        const simdjson::dom::array array = m_value.get_array().value_unsafe();
         out.reserve(array.size());
         for (const simdjson::dom::element item : array)
             out.emplace_back(item);
