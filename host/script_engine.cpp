@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <new>
+#include <vector>
 
 #include <duktape.h>
 
@@ -134,18 +137,16 @@ void pushText(duk_context* ctx, std::u16string_view text) {
 }
 
 // Duktape's strings are CESU-8, with non-BMP code points possibly as 4-byte sequences.
-std::u16string readText(duk_context* ctx, duk_idx_t index) {
-    duk_size_t size = 0;
-    const char* data = duk_get_lstring(ctx, index, &size);
-    std::u16string out;
-    if (!data)
-        return out;
-    const auto* begin = reinterpret_cast<const unsigned char*>(data);
-    // Most texts are ASCII: one allocation of the exact size, nothing to decode.
-    if (std::all_of(begin, begin + size, [](unsigned char byte) { return byte < 0x80; }))
-        return std::u16string(begin, begin + size);
-    out.resize(size); // never more units than bytes
-    size_t written = 0;
+void appendDukText(std::u16string& out, const char* data, size_t size) {
+    char16_t piece[256];
+    size_t held = 0;
+    const auto put = [&](char16_t unit) {
+        if (held == std::size(piece)) {
+            out.append(piece, held);
+            held = 0;
+        }
+        piece[held++] = unit;
+    };
     const auto* bytes = reinterpret_cast<const unsigned char*>(data);
     size_t i = 0;
     while (i < size) {
@@ -167,14 +168,28 @@ std::u16string readText(duk_context* ctx, duk_idx_t index) {
         }
         if (c >= 0x10000 && c <= 0x10FFFF) {
             c -= 0x10000;
-            out[written++] = static_cast<char16_t>(0xD800 + (c >> 10));
-            out[written++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            put(static_cast<char16_t>(0xD800 + (c >> 10)));
+            put(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
         } else {
-            out[written++] = static_cast<char16_t>(c > 0xFFFF ? 0xFFFD : c);
+            put(static_cast<char16_t>(c > 0xFFFF ? 0xFFFD : c));
         }
         i += length;
     }
-    out.resize(written);
+    out.append(piece, held);
+}
+
+std::u16string readText(duk_context* ctx, duk_idx_t index) {
+    duk_size_t size = 0;
+    const char* data = duk_get_lstring(ctx, index, &size);
+    std::u16string out;
+    if (!data)
+        return out;
+    const auto* begin = reinterpret_cast<const unsigned char*>(data);
+    // Most texts are ASCII: one allocation of the exact size, nothing to decode.
+    if (std::all_of(begin, begin + size, [](unsigned char byte) { return byte < 0x80; }))
+        return std::u16string(begin, begin + size);
+    out.reserve(size);
+    appendDukText(out, data, size);
     return out;
 }
 
@@ -231,8 +246,74 @@ void copyPlain(duk_context* ctx, duk_idx_t index, int depth) {
     }
 }
 
-duk_ret_t plainResult(duk_context* ctx, void*) {
-    copyPlain(ctx, -1, 0);
+/// The usual result, an array of strings only, read under duk_safe_call straight from the
+/// script's array into C++ storage, each element once, instead of through a plain copy.
+struct StringsResult {
+    std::u16string text; ///< the strings end to end
+    std::vector<size_t> ends;
+    bool complete = false;    ///< every element was a string; nothing else was made
+    bool outOfMemory = false; ///< the storage could not grow
+};
+
+// No C++ exception may cross Duktape's frames, and nothing here may need destroying when a
+// getter's error unwinds them.
+bool appendString(StringsResult& strings, const char* data, size_t size) noexcept {
+    try {
+        appendDukText(strings.text, data, size);
+        strings.ends.push_back(strings.text.size());
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+duk_ret_t plainResult(duk_context* ctx, void* udata) {
+    StringsResult& strings = *static_cast<StringsResult*>(udata);
+    const duk_idx_t result = duk_normalize_index(ctx, -1);
+    if (!duk_is_array(ctx, result)) {
+        copyPlain(ctx, result, 0);
+        return 1;
+    }
+    duk_require_stack(ctx, 4);
+    const duk_size_t length = duk_get_length(ctx, result);
+    duk_size_t read = 0;
+    for (; read < length; ++read) {
+        duk_get_prop_index(ctx, result, static_cast<duk_uarridx_t>(read));
+        if (!duk_is_string(ctx, -1))
+            break; // stays on the stack for the copy below
+        duk_size_t size = 0;
+        const char* data = duk_get_lstring(ctx, -1, &size);
+        if (!appendString(strings, data, size)) {
+            strings.outOfMemory = true;
+            duk_push_undefined(ctx);
+            return 1;
+        }
+        duk_pop(ctx);
+    }
+    if (read == length) {
+        strings.complete = true;
+        duk_push_undefined(ctx);
+        return 1;
+    }
+    // Something other than a string: a plain copy after all, of the strings read so far, the
+    // element in hand, and the rest.
+    const duk_idx_t element = duk_get_top_index(ctx);
+    duk_push_array(ctx);
+    const duk_idx_t copy = duk_get_top_index(ctx);
+    size_t start = 0;
+    for (duk_size_t i = 0; i < read; ++i) {
+        pushText(ctx, std::u16string_view(strings.text).substr(start, strings.ends[i] - start));
+        duk_put_prop_index(ctx, copy, static_cast<duk_uarridx_t>(i));
+        start = strings.ends[i];
+    }
+    copyPlain(ctx, element, 1);
+    duk_put_prop_index(ctx, copy, static_cast<duk_uarridx_t>(read));
+    for (duk_size_t i = read + 1; i < length; ++i) {
+        duk_get_prop_index(ctx, result, static_cast<duk_uarridx_t>(i));
+        copyPlain(ctx, -1, 1);
+        duk_put_prop_index(ctx, copy, static_cast<duk_uarridx_t>(i));
+        duk_pop(ctx);
+    }
     return 1;
 }
 
@@ -419,10 +500,25 @@ Variant ScriptEngine::run(const std::u16string& script) {
         duk_pop(m_context);
         throw AutomationError("JavaScript error: " + message);
     }
-    if (duk_safe_call(m_context, plainResult, nullptr, 1, 1) != DUK_EXEC_SUCCESS) {
+    StringsResult strings;
+    if (duk_safe_call(m_context, plainResult, &strings, 1, 1) != DUK_EXEC_SUCCESS) {
         std::string message = duk_safe_to_string(m_context, -1);
         duk_pop(m_context);
         throw AutomationError("JavaScript error: " + message);
+    }
+    if (strings.outOfMemory || strings.complete) {
+        duk_pop(m_context);
+        if (strings.outOfMemory)
+            throw std::bad_alloc();
+        VariantArray items;
+        items.reserve(strings.ends.size());
+        const std::u16string_view text(strings.text);
+        size_t start = 0;
+        for (const size_t end : strings.ends) {
+            items.push_back(Variant(text.substr(start, end - start)));
+            start = end;
+        }
+        return Variant(std::move(items));
     }
     Variant result = toVariant(m_context, -1, 0);
     duk_pop(m_context);

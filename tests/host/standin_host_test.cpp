@@ -308,6 +308,46 @@ TEST_F(StandinHostTest, ScriptErrorsReachTheCaller) {
                 HasSubstr("unsupported script language 1"));
 }
 
+// A result's elements are read once each, getters included, whatever mix of values it holds.
+TEST_F(StandinHostTest, ScriptResultsAreReadOnceIntoPlainValues) {
+    const auto run = [&](const char16_t* script) {
+        return app()->call(kDispDoScript, {Variant(script), Variant(kScriptLanguageJavaScript)});
+    };
+    const auto text = [](const char16_t* value) { return Variant(value); };
+    struct Case {
+        const char16_t* script;
+        Variant result;
+    };
+    const Case cases[] = {
+        {u"['\\u00e9', '\\ud83d\\ude00', '']",
+         Variant(VariantArray{text(u"\u00E9"), text(u"\U0001F600"), text(u"")})},
+        {u"['a\\u00e9', 1, ['b', true], 'c']",
+         Variant(VariantArray{text(u"a\u00E9"), Variant(1), Variant(VariantArray{text(u"b"), Variant(true)}),
+                              text(u"c")})},
+        {u"var reads = 0; var a = ['x', 'y', 'z'];"
+         u"Object.defineProperty(a, 1, { get: function () { reads++; return 'Y'; } }); a",
+         Variant(VariantArray{text(u"x"), text(u"Y"), text(u"z")})},
+        {u"reads", Variant(1)},
+        {u"var b = ['p', 'q', 3];"
+         u"Object.defineProperty(b, 1, { get: function () { reads++; b[2] = 'r'; return 'Q'; } }); b",
+         Variant(VariantArray{text(u"p"), text(u"Q"), text(u"r")})},
+        {u"var c = ['s', null, {}];"
+         u"Object.defineProperty(c, 0, { get: function () { reads++; return 's'; } }); c",
+         Variant(VariantArray{text(u"s"), Variant(), Variant()})},
+        {u"reads", Variant(3)},
+        {u"[]", Variant(VariantArray{})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.script, c.script + std::char_traits<char16_t>::length(c.script)));
+        EXPECT_EQ(run(c.script), c.result);
+    }
+    EXPECT_THAT(errorOf([&] {
+                    run(u"var d = ['ok', 'then'];"
+                        u"Object.defineProperty(d, 1, { get: function () { throw new Error('no line'); } }); d");
+                }),
+                HasSubstr("JavaScript error: Error: no line"));
+}
+
 TEST_F(StandinHostTest, JournalRecordsOpensSelectionsZoomsScriptsAndCloses) {
     folder.write("ch2.indd", kChapter2);
     const ObjectRef application = app();
