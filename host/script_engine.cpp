@@ -108,6 +108,7 @@ var app = (function (h) {
 )JS";
 
 constexpr int kMaxResultDepth = 32;
+constexpr size_t kKeptResultUnits = size_t{1} << 20;
 
 // Each UTF-16 unit on its own (CESU-8), so unpaired surrogates survive the trip.
 void pushText(duk_context* ctx, std::u16string_view text) {
@@ -249,8 +250,8 @@ void copyPlain(duk_context* ctx, duk_idx_t index, int depth) {
 /// The usual result, an array of strings only, read under duk_safe_call straight from the
 /// script's array into C++ storage, each element once, instead of through a plain copy.
 struct StringsResult {
-    std::u16string text; ///< the strings end to end
-    std::vector<size_t> ends;
+    std::u16string& text; ///< the strings end to end
+    std::vector<size_t>& ends;
     bool complete = false;    ///< every element was a string; nothing else was made
     bool outOfMemory = false; ///< the storage could not grow
 };
@@ -500,7 +501,9 @@ Variant ScriptEngine::run(const std::u16string& script) {
         duk_pop(m_context);
         throw AutomationError("JavaScript error: " + message);
     }
-    StringsResult strings;
+    m_resultText.clear();
+    m_resultEnds.clear();
+    StringsResult strings{m_resultText, m_resultEnds};
     if (duk_safe_call(m_context, plainResult, &strings, 1, 1) != DUK_EXEC_SUCCESS) {
         std::string message = duk_safe_to_string(m_context, -1);
         duk_pop(m_context);
@@ -517,6 +520,11 @@ Variant ScriptEngine::run(const std::u16string& script) {
         for (const size_t end : strings.ends) {
             items.push_back(Variant(text.substr(start, end - start)));
             start = end;
+        }
+        // Room for a story is kept; room for an unusually large result is not.
+        if (m_resultText.capacity() > kKeptResultUnits) {
+            std::u16string().swap(m_resultText);
+            std::vector<size_t>().swap(m_resultEnds);
         }
         return Variant(std::move(items));
     }

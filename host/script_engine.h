@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "indesign/automation.h"
 
@@ -28,4 +29,8 @@ public:
 private:
     HostState& m_host;
     duk_hthread* m_context = nullptr;
+    // A result's strings end to end, and where each ends; kept between scripts so that their
+    // room is not grown afresh for each.
+    std::u16string m_resultText;
+    std::vector<size_t> m_resultEnds;
 };
