@@ -14,7 +14,7 @@
 #include "core/ansi_codepage.h"
 #include "core/list_files.h"
 #include "core/program_state.h"
-#include "core/text.h"
+#include "util/utf.h"
 #include "core/user_locale.h"
 #include "core/word_list_view.h"
 #include "host/session_model.h"

@@ -17,7 +17,7 @@
 #include "core/ordering.h"
 #include "core/ports.h"
 #include "core/program_state.h"
-#include "core/text.h"
+#include "util/utf.h"
 
 namespace fs = std::filesystem;
 

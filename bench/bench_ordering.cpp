@@ -21,7 +21,7 @@
 #include "core/collation.h"
 #include "core/ordering.h"
 #include "core/ports.h"
-#include "core/text.h"
+#include "util/utf.h"
 
 namespace {
 

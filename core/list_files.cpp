@@ -18,7 +18,7 @@
 #include "core/ordering.h"
 #include "core/ports.h"
 #include "core/program_state.h"
-#include "core/text.h"
+#include "util/utf.h"
 #include "core/word_list.h"
 
 namespace {

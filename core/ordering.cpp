@@ -11,7 +11,7 @@
 #include "core/list_error.h"
 #include "core/ports.h"
 #include "core/program_state.h"
-#include "core/text.h"
+#include "util/utf.h"
 #include "core/word_list.h"
 
 namespace {

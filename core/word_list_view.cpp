@@ -4,7 +4,7 @@
 
 #include "core/ports.h"
 #include "core/program_state.h"
-#include "core/text.h"
+#include "util/utf.h"
 
 namespace {
 

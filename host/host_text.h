@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-// The host knows nothing of core/, so it keeps its own UTF-8 <-> UTF-16 conversion.
+// The host's text conversions: UTF-8 <-> UTF-16 are the shared ones of util/.
 
 /// Malformed UTF-8 bytes become U+FFFD each.
 std::u16string hostUtf16(std::string_view text);

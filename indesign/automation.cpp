@@ -4,39 +4,9 @@
 #include <map>
 #include <mutex>
 
-namespace {
+#include "util/utf.h"
 
-// Names are ASCII in practice; anything else is carried through as UTF-8 for messages.
-std::string narrow(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+namespace {
 
 std::u16string widenAscii(std::string_view text) {
     return std::u16string(text.begin(), text.end());
@@ -166,7 +136,7 @@ std::string describeVariant(const Variant& value) {
     case Variant::Type::Bool:
         return value.toBool() ? "true" : "false";
     case Variant::Type::Text:
-        return "\"" + narrow(value.toText()) + "\"";
+        return "\"" + utf16ToUtf8(value.toText()) + "\"";
     case Variant::Type::Object:
         return value.toObject() ? "object" : "null";
     case Variant::Type::Array:
@@ -234,7 +204,7 @@ Variant AutomationObject::call(std::u16string_view name, const VariantArgs& args
 DispId AutomationObject::idOfName(std::u16string_view name) const {
     DispId id = 0;
     if (!findName(name, id))
-        throw AutomationError("Unknown name: the " + typeName() + " has no member \"" + narrow(name) + "\"");
+        throw AutomationError("Unknown name: the " + typeName() + " has no member \"" + utf16ToUtf8(name) + "\"");
     return id;
 }
 

@@ -3,7 +3,7 @@
 #include "core/hyphenrec.h"
 #include "core/list_error.h"
 #include "core/program_state.h"
-#include "core/text.h"
+#include "util/utf.h"
 #include "indesign/automation.h"
 #include "indesign/object_kind.h"
 

@@ -7,7 +7,7 @@
 #include "core/list_error.h"
 #include "core/ports.h"
 #include "core/program_state.h"
-#include "core/text.h"
+#include "util/utf.h"
 #include "indesign/object_kind.h"
 
 namespace {

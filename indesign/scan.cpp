@@ -7,7 +7,7 @@
 #include "core/line_analysis.h"
 #include "core/ordering.h"
 #include "core/program_state.h"
-#include "core/text.h"
+#include "util/utf.h"
 #include "indesign/check_port.h"
 #include "indesign/object_kind.h"
 #include "indesign/page_pass.h"

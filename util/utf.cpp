@@ -1,4 +1,4 @@
-#include "core/text.h"
+#include "util/utf.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -29,9 +29,16 @@ void appendUtf8(std::string& out, char32_t c) {
 } // namespace
 
 std::u16string utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    appendUtf8ToUtf16(out, text);
+    return out;
+}
+
+void appendUtf8ToUtf16(std::u16string& out, std::string_view text) {
     // No byte gives more than one unit but a four-byte sequence, which gives two.
-    std::u16string out(text.size(), u'\0');
-    char16_t* put = out.data();
+    const size_t held = out.size();
+    out.resize(held + text.size());
+    char16_t* put = out.data() + held;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
@@ -94,7 +101,6 @@ std::u16string utf8ToUtf16(std::string_view text) {
         }
     }
     out.resize(static_cast<size_t>(put - out.data()));
-    return out;
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {

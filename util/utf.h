@@ -3,9 +3,12 @@
 #include <string>
 #include <string_view>
 
-// The one place where 8-bit text (UTF-8, the system's code page here) and UTF-16 meet.
+// The one place where 8-bit text (UTF-8, the system's code page here) and UTF-16 meet. It lives
+// at the bottom layer so that the automation interface and the stand-in host share it too.
 
 /// Malformed UTF-8 bytes become U+FFFD each.
 std::u16string utf8ToUtf16(std::string_view text);
+/// utf8ToUtf16, appended to out.
+void appendUtf8ToUtf16(std::u16string& out, std::string_view text);
 /// Unpaired surrogates become U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);

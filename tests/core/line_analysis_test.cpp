@@ -7,7 +7,7 @@
 
 #include "core/ansi_codepage.h"
 #include "core/list_error.h"
-#include "core/text.h"
+#include "util/utf.h"
 #include "core/word_list.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "core/list_files.h"
-#include "core/text.h"
+#include "util/utf.h"
 #include "core/word_list.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include "core/collation.h"
 #include "core/ports.h"
 #include "core/program_state.h"
-#include "core/text.h"
+#include "util/utf.h"
 
 namespace {
 

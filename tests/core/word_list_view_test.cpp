@@ -6,7 +6,7 @@
 
 #include "core/ports.h"
 #include "core/program_state.h"
-#include "core/text.h"
+#include "util/utf.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "check_fakes.h"
-#include "core/text.h"
+#include "util/utf.h"
 #include "host/standin_host.h"
 #include "indesign/file_commands.h"
 #include "indesign/scan.h"

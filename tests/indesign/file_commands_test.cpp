@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "check_fakes.h"
-#include "core/text.h"
+#include "util/utf.h"
 #include "host/standin_host.h"
 #include "indesign/scan.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/line_analysis.h"
 #include "core/program_state.h"
-#include "core/text.h"
+#include "util/utf.h"
 #include "fake_objects.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <QUrl>
 
 #include "core/program_state.h"
-#include "core/text.h"
+#include "util/utf.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
 #include "indesign/scan.h"

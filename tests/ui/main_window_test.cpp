@@ -16,7 +16,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
-#include "core/text.h"
+#include "util/utf.h"
 #include "core/word_list_view.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"

@@ -1,8 +1,8 @@
-#include "host/host_text.h"
+#include "util/utf.h"
 
 #include <gtest/gtest.h>
 
-TEST(HostText, Utf16FromUtf8ReplacesEachMalformedByte) {
+TEST(Utf, Utf16FromUtf8ReplacesEachMalformedByte) {
     struct Case {
         const char* what;
         std::string utf8;
@@ -21,7 +21,16 @@ TEST(HostText, Utf16FromUtf8ReplacesEachMalformedByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(hostUtf16(c.utf8), c.utf16);
-        EXPECT_EQ(hostUtf16(c.utf8).size(), c.utf16.size());
+        EXPECT_EQ(utf8ToUtf16(c.utf8), c.utf16);
+        std::u16string appended = u"x";
+        appendUtf8ToUtf16(appended, c.utf8);
+        EXPECT_EQ(appended, u"x" + c.utf16);
     }
+}
+
+TEST(Utf, Utf8FromUtf16PairsSurrogatesAndReplacesLoneOnes) {
+    EXPECT_EQ(utf16ToUtf8(u"ham"), "ham");
+    EXPECT_EQ(utf16ToUtf8(u"\u00E9\u2010\U0001F600"), "\xC3\xA9\xE2\x80\x90\xF0\x9F\x98\x80");
+    const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00, 0};
+    EXPECT_EQ(utf16ToUtf8(lone), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 }
