@@ -6,6 +6,7 @@
 
 #include "host/host_state.h"
 #include "host/host_text.h"
+#include "util/utf.h"
 #include "host/script_engine.h"
 #include "host/session_reader.h"
 
@@ -174,7 +175,7 @@ protected:
             const Variant* index = argument(args, 0);
             if (!index) {
                 if (id == kDispName)
-                    return std::u16string(hostUtf16(m_typeName));
+                    return std::u16string(utf8ToUtf16(m_typeName));
                 throw AutomationError("The " + m_typeName + " of " + m_owner + " need an item number");
             }
             if (index->type() == Variant::Type::Text)
@@ -196,7 +197,7 @@ private:
     ObjectRef byName(const std::u16string& name) {
         ObjectRef found = m_byName ? m_byName(name) : nullptr;
         if (!found)
-            throw AutomationError("No " + m_noun + " named \"" + hostUtf8(name) + "\" in " + m_owner);
+            throw AutomationError("No " + m_noun + " named \"" + utf16ToUtf8(name) + "\" in " + m_owner);
         return found;
     }
 
@@ -812,7 +813,7 @@ protected:
         switch (id) {
         case kDispDefault:
         case kDispName:
-            return hostUtf16(m_document->model.pages[m_page]);
+            return utf8ToUtf16(m_document->model.pages[m_page]);
         case kDispParent: {
             const int spread = spreadOfPage(m_document->model, m_page);
             return makeSpread(m_host, m_document, spread, "spread " + std::to_string(spread + 1));
@@ -864,7 +865,7 @@ protected:
             std::string name;
             for (int page : pages)
                 name += (name.empty() ? "" : "-") + m_document->model.pages[page];
-            return hostUtf16(name);
+            return utf8ToUtf16(name);
         }
         case kDispParent:
             return makeDocument(m_host, m_document);
@@ -900,12 +901,12 @@ protected:
         switch (id) {
         case kDispDefault:
         case kDispName:
-            return hostUtf16(model.name);
+            return utf8ToUtf16(model.name);
         case kDispFullName:
             if (model.path.empty())
                 throw AutomationError("The document " + model.name +
                                       " has not been saved yet: it has no full path");
-            return hostUtf16(model.path);
+            return utf8ToUtf16(model.path);
         case kDispParent:
             return makeHostApplication(m_host);
         case kDispStories:
@@ -965,7 +966,7 @@ private:
         entry.objectPath = hostObject->path();
         m_document->selectionText = hostObject->selectionText();
         m_document->selectionPath = hostObject->path();
-        entry.text = hostUtf8(m_document->selectionText);
+        entry.text = utf16ToUtf8(m_document->selectionText);
         entry.option = dispIdText(code);
         m_host->journal.add(std::move(entry));
     }
@@ -1005,9 +1006,9 @@ protected:
         switch (id) {
         case kDispDefault:
         case kDispName:
-            return hostUtf16(book.name);
+            return utf8ToUtf16(book.name);
         case kDispFullName:
-            return hostUtf16(book.path);
+            return utf8ToUtf16(book.path);
         case kDispParent:
             return makeHostApplication(m_host);
         case kDispBookContents:
@@ -1030,9 +1031,9 @@ Variant BookContentObject::member(DispId id, const VariantArgs&) {
     switch (id) {
     case kDispDefault:
     case kDispName:
-        return hostUtf16(std::filesystem::path(path).filename().string());
+        return utf8ToUtf16(std::filesystem::path(path).filename().string());
     case kDispFullName:
-        return hostUtf16(path);
+        return utf8ToUtf16(path);
     case kDispParent:
         return ObjectRef(std::make_shared<BookObject>(m_host, m_book, ""));
     default:
@@ -1052,7 +1053,7 @@ protected:
         switch (id) {
         case kDispDefault:
         case kDispName:
-            return hostUtf16(m_document->model.name + " @ " + std::to_string(m_document->zoom) + "%");
+            return utf8ToUtf16(m_document->model.name + " @ " + std::to_string(m_document->zoom) + "%");
         case kDispZoom:
             return static_cast<double>(m_document->zoom);
         case kDispParent:
@@ -1126,7 +1127,7 @@ protected:
                 },
                 false,
                 [host](const std::u16string& name) -> ObjectRef {
-                    auto document = host->findByName(hostUtf8(name));
+                    auto document = host->findByName(utf16ToUtf8(name));
                     return document ? makeDocument(host, document) : nullptr;
                 }));
         }
@@ -1164,7 +1165,7 @@ private:
         const Variant* pathArgument = argument(args, 0);
         if (!pathArgument)
             throw AutomationError("open: no file given");
-        const std::string asked = hostUtf8(pathArgument->toText());
+        const std::string asked = utf16ToUtf8(pathArgument->toText());
         const Variant* windowArgument = argument(args, 1);
         const bool showWindow = windowArgument ? windowArgument->toBool() : true;
 
@@ -1210,7 +1211,7 @@ private:
                                   "; this host runs JavaScript ('JSLg') only");
         JournalEntry entry;
         entry.kind = JournalEntry::Kind::Script;
-        entry.text = hostUtf8(script->toText());
+        entry.text = utf16ToUtf8(script->toText());
         m_host->journal.add(std::move(entry));
         if (!m_host->engine)
             m_host->engine = std::make_unique<ScriptEngine>(*m_host);

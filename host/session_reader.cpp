@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
-#include "host/host_text.h"
+#include "util/utf.h"
 
 namespace {
 
@@ -264,7 +264,7 @@ LineTexts readLines(const Value& object, const Where& where) {
     }
     lines.reserve(array.size(), bytes);
     for (const Value& line : array) {
-        appendHostUtf16(lines.openText(), line.text());
+        appendUtf8ToUtf16(lines.openText(), line.text());
         lines.closeLine();
     }
     return lines;

@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "host/host_text.h"
+#include "util/utf.h"
 #include "host/session_model.h"
 #include "tests/host/temp_folder.h"
 
@@ -62,7 +62,7 @@ protected:
 
     ObjectRef app() { return CreateInDesign(6); }
     std::string hostPath8(const std::string& name) const { return folder.file(name); }
-    std::u16string hostPath(const std::string& name) const { return hostUtf16(folder.file(name)); }
+    std::u16string hostPath(const std::string& name) const { return utf8ToUtf16(folder.file(name)); }
     ObjectRef document() { return app()->getObject(kDispActiveDocument); }
     ObjectRef story(int number) { return document()->getObject(kDispStories)->item(number); }
     ObjectRef line(int storyNumber, int number) {
