@@ -17,7 +17,7 @@ constexpr std::string_view kTableMarker = "\x16";
 
 enum class StoryKind { Flow, Inline, Pasteboard };
 
-struct StorySpec {
+struct StoryPlan {
     StoryKind kind = StoryKind::Flow;
     int width = 34;
     int frameLines = 30;
@@ -75,7 +75,7 @@ int intValue(const Header& header, const std::string& key, int fallback, int lin
 }
 
 struct StoryDraft {
-    StorySpec spec;
+    StoryPlan plan;
     std::vector<std::string> paragraphs; // in text form, footnotes already taken out
     Story story;
 };
@@ -102,24 +102,24 @@ private:
 };
 
 void Builder::startStory(const Header& header, StoryKind kind, int lineNumber) {
-    StorySpec spec;
-    spec.kind = kind;
-    spec.width = intValue(header, "width", spec.width, lineNumber);
-    spec.frameLines = intValue(header, "frame-lines", spec.frameLines, lineNumber);
-    spec.columns = intValue(header, "columns", spec.columns, lineNumber);
-    spec.overset = intValue(header, "overset", 0, lineNumber);
-    spec.spread = intValue(header, "spread", 0, lineNumber);
-    spec.sourceLine = lineNumber;
+    StoryPlan plan;
+    plan.kind = kind;
+    plan.width = intValue(header, "width", plan.width, lineNumber);
+    plan.frameLines = intValue(header, "frame-lines", plan.frameLines, lineNumber);
+    plan.columns = intValue(header, "columns", plan.columns, lineNumber);
+    plan.overset = intValue(header, "overset", 0, lineNumber);
+    plan.spread = intValue(header, "spread", 0, lineNumber);
+    plan.sourceLine = lineNumber;
     if (const auto start = header.values.find("start"); start != header.values.end()) {
         if (start->second != "front" && start->second != "body" && start->second != "next") {
             fail(lineNumber, "start must be front, body or next");
         }
-        spec.start = start->second;
+        plan.start = start->second;
     }
-    if (spec.width < 4 || spec.frameLines < 1 || spec.columns < 1) {
+    if (plan.width < 4 || plan.frameLines < 1 || plan.columns < 1) {
         fail(lineNumber, "width must be 4 or more, frame-lines and columns 1 or more");
     }
-    m_stories.push_back({spec, {}, {}});
+    m_stories.push_back({plan, {}, {}});
 }
 
 std::string Builder::takeFootnotes(std::string_view paragraph, int lineNumber) {
@@ -143,7 +143,7 @@ std::string Builder::takeFootnotes(std::string_view paragraph, int lineNumber) {
             text += kFootnoteMarker;
             Footnote footnote;
             const std::string body = std::string(kFootnoteMarker) + " " + std::string(inner.substr(3));
-            breakParagraph(body, m_stories.back().spec.width, m_hyphenator, footnote.lines, ParagraphEnd::None);
+            breakParagraph(body, m_stories.back().plan.width, m_hyphenator, footnote.lines, ParagraphEnd::None);
             m_stories.back().story.footnotes.push_back(std::move(footnote));
         } else {
             fail(lineNumber, "unknown mark {" + std::string(inner) + "}");
@@ -159,7 +159,7 @@ void Builder::flushParagraph() {
     }
     auto& draft = m_stories.back();
     const std::string text = takeFootnotes(m_paragraph, m_paragraphLine);
-    breakParagraph(text, draft.spec.width, m_hyphenator, draft.story.lines);
+    breakParagraph(text, draft.plan.width, m_hyphenator, draft.story.lines);
     m_paragraph.clear();
 }
 
@@ -268,28 +268,28 @@ void Builder::placeFrames(Document& document) {
     size_t nextAnchor = 0;
     std::vector<std::pair<StoryDraft*, int>> pasteboard;
     for (auto& draft : m_stories) {
-        const auto& spec = draft.spec;
+        const auto& plan = draft.plan;
         auto& story = draft.story;
         const int total = static_cast<int>(story.lines.size());
-        if (spec.kind == StoryKind::Inline) {
+        if (plan.kind == StoryKind::Inline) {
             if (nextAnchor == anchors.size()) {
-                fail(spec.sourceLine, "an @inline story without its {box} anchor");
+                fail(plan.sourceLine, "an @inline story without its {box} anchor");
             }
             const auto [anchorStory, anchorLine] = anchors[nextAnchor++];
             story.frames.push_back({Frame::Place::Anchor, 0, anchorStory, anchorLine, total});
             continue;
         }
-        if (spec.kind == StoryKind::Pasteboard) {
-            pasteboard.emplace_back(&draft, spec.spread);
-            story.frames.push_back({Frame::Place::Spread, spec.spread, 0, 0, total});
+        if (plan.kind == StoryKind::Pasteboard) {
+            pasteboard.emplace_back(&draft, plan.spread);
+            story.frames.push_back({Frame::Place::Spread, plan.spread, 0, 0, total});
             continue;
         }
-        int page = spec.start == "front" ? 0 : spec.start == "body" ? m_frontPages : nextPage;
-        const int placed = std::max(0, total - spec.overset);
-        for (int done = 0, column = 0; done < placed; done += spec.frameLines) {
-            story.frames.push_back({Frame::Place::Page, page, 0, 0, std::min(spec.frameLines, placed - done)});
+        int page = plan.start == "front" ? 0 : plan.start == "body" ? m_frontPages : nextPage;
+        const int placed = std::max(0, total - plan.overset);
+        for (int done = 0, column = 0; done < placed; done += plan.frameLines) {
+            story.frames.push_back({Frame::Place::Page, page, 0, 0, std::min(plan.frameLines, placed - done)});
             lastPage = std::max(lastPage, page);
-            if (++column == spec.columns) {
+            if (++column == plan.columns) {
                 column = 0;
                 ++page;
             }
@@ -313,7 +313,7 @@ void Builder::placeFrames(Document& document) {
     }
     for (const auto& [draft, spread] : pasteboard) {
         if (spread >= static_cast<int>(document.spreads.size())) {
-            fail(draft->spec.sourceLine, "spread " + std::to_string(spread) + " does not exist");
+            fail(draft->plan.sourceLine, "spread " + std::to_string(spread) + " does not exist");
         }
     }
 }
