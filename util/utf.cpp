@@ -8,6 +8,8 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
+} // namespace
+
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
@@ -25,8 +27,6 @@ void appendUtf8(std::string& out, char32_t c) {
         out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
     }
 }
-
-} // namespace
 
 std::u16string utf8ToUtf16(std::string_view text) {
     std::u16string out;

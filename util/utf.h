@@ -10,5 +10,7 @@
 std::u16string utf8ToUtf16(std::string_view text);
 /// utf8ToUtf16, appended to out.
 void appendUtf8ToUtf16(std::u16string& out, std::string_view text);
+/// One code point as UTF-8, appended to out.
+void appendUtf8(std::string& out, char32_t c);
 /// Unpaired surrogates become U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
