@@ -628,6 +628,20 @@ bool LoadWorkFile(TMyStringList& list, const std::string& path) {
     }
 }
 
+bool IsWorkFile(const std::string& path) {
+    FileBytes file;
+    try {
+        if (!readWholeFile(path, file))
+            return false;
+        const std::u16string text = decodeText(file.bytes());
+        LineReader lines(text);
+        std::u16string_view line;
+        return lines.next(line) && lines.next(line) && line.find(u':') != std::u16string_view::npos;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 int ClassifyFirstLine(std::string_view line) {
     if (line.size() >= 2 && static_cast<unsigned char>(line[0]) == 0xFF &&
         static_cast<unsigned char>(line[1]) == 0xFE)

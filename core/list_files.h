@@ -54,6 +54,10 @@ bool ReadRecordLine(std::u16string_view line, hyphenrec& rec);
 /// 10 an InDesign document (by its extension), 3 a work file or numbered word list, 0 another
 /// word list, 99 unusable (also when the file cannot be opened or read). Never throws.
 int ClassifyFile(const std::string& path);
+/// Whether the file's content is a work file: its second line has the shape of a record line
+/// (colon-separated fields), damaged or not. False for a file that cannot be read.
+bool IsWorkFile(const std::string& path);
+
 /// The decision of ClassifyFile from the first line's bytes (without its line end).
 int ClassifyFirstLine(std::string_view line);
 

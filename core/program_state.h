@@ -28,6 +28,12 @@ struct ProgramState {
     char16_t HyphenToken = u'!';
     std::string CurrentFile;
     std::string DefaultFolder;             ///< ends with '/' when set
+    /// The list file whose last load failed part-way, empty after a load or check that
+    /// succeeded. A save that would replace it keeps the old file beside it first.
+    std::string DamagedFile;
+    /// The list was changed (a word removed or brought back) since it was last built,
+    /// loaded or saved.
+    bool ListModified = false;
     uint32_t ScanStartTick = 0;
     bool ScanBusy = false;
     bool StopRequested = false;
