@@ -686,7 +686,7 @@ int ClassifyFile(const std::string& path) {
     return ClassifyFirstLine(line);
 }
 
-void SaveLists(ProgramState& state, MessagePort& messages) {
+std::string SaveLists(ProgramState& state, MessagePort& messages) {
     TMyStringList& list = state.WordList;
     const int countBefore = list.count();
     SplitOccurrences(list);
@@ -697,4 +697,9 @@ void SaveLists(ProgramState& state, MessagePort& messages) {
     SaveAlphabetic(list, state.DefaultFolder + kAlphabeticFileName);
     if (list.count() != countBefore && list.Showlist)
         list.Showlist->setRowCount(list.count());
+    return {};
+}
+
+std::string KeptDamagedStatus(const std::string& keptPath) {
+    return "Kept the damaged list as " + keptPath;
 }

@@ -65,4 +65,8 @@ int ClassifyFirstLine(std::string_view line);
 /// by page and line, write the per-page report, merge, write the alphabetic report, and give
 /// the list view the new count when it changed. Files go to state.DefaultFolder.
 /// Throws ListFileError at the file that could not be written; the later files are not.
-void SaveLists(ProgramState& state, MessagePort& messages);
+/// Returns the path of the ".damaged" copy kept of a file that failed to load, empty when none.
+std::string SaveLists(ProgramState& state, MessagePort& messages);
+
+/// The status text after a save that kept a damaged file as `keptPath`.
+std::string KeptDamagedStatus(const std::string& keptPath);

@@ -28,9 +28,10 @@ struct ProgramState {
     char16_t HyphenToken = u'!';
     std::string CurrentFile;
     std::string DefaultFolder;             ///< ends with '/' when set
-    /// The list file whose last load failed part-way, empty after a load or check that
-    /// succeeded. A save that would replace it keeps the old file beside it first.
-    std::string DamagedFile;
+    /// The list files whose last load failed part-way (for a join: every joined source);
+    /// empty after a load or check that succeeded. A save that would replace one of them
+    /// keeps the old file beside it first.
+    std::vector<std::string> DamagedFiles;
     /// The list was changed (a word removed or brought back) since it was last built,
     /// loaded or saved.
     bool ListModified = false;
