@@ -33,6 +33,12 @@ public:
 
     explicit operator bool() const { return m_fd >= 0; }
     int fd() const { return m_fd; }
+    /// Hands the descriptor over; the handle no longer closes it.
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     /// False when the system reports an error on closing (data may not have reached the disk).
     bool close() {
         if (m_fd < 0) {
@@ -46,10 +52,6 @@ public:
 private:
     int m_fd;
 };
-
-int openForReading(const std::string& path) {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-}
 
 int createForWriting(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -139,6 +141,69 @@ std::u32string foldCase(std::string_view text) {
     return folded;
 }
 
+/// Mode of a file that replaces path: the old file's when it is a regular file (not a link's
+/// target), else what the umask allows.
+mode_t replacementMode(const std::string& path) {
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        return existing.st_mode & 07777;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+/// A new file under a unique temporary name beside `target` (created exclusively, so nothing
+/// planted there is followed), renamed over `target` by commit(); removed when not committed.
+class TemporaryFile final {
+public:
+    explicit TemporaryFile(const std::string& target)
+        : m_target(target), m_path(temporaryNameFor(target)), m_handle(::mkostemp(m_path.data(), O_CLOEXEC)) {
+        if (!m_handle) {
+            m_path.clear();
+        } else if (::fchmod(m_handle.fd(), replacementMode(target)) != 0) {
+            discard();
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    ~TemporaryFile() { discard(); }
+
+    explicit operator bool() const { return static_cast<bool>(m_handle); }
+    int fd() const { return m_handle.fd(); }
+
+    /// Flushes, closes and renames over the target. False (and the file removed) on failure.
+    bool commit() {
+        const bool written = ::fsync(m_handle.fd()) == 0 && m_handle.close();
+        if (!written || ::rename(m_path.c_str(), m_target.c_str()) != 0) {
+            discard();
+            return false;
+        }
+        m_path.clear();
+        return true;
+    }
+
+private:
+    static std::string temporaryNameFor(const std::string& target) {
+        const size_t slash = target.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+        const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+        return folder + "." + name + ".XXXXXX";
+    }
+
+    void discard() {
+        m_handle.close();
+        if (!m_path.empty()) {
+            ::unlink(m_path.c_str());
+            m_path.clear();
+        }
+    }
+
+    std::string m_target;
+    std::string m_path;
+    FileHandle m_handle;
+};
+
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -156,6 +221,29 @@ int64_t totalDiskSpace(const std::string& root) {
 }
 
 } // namespace
+
+int OpenRegularFile(const std::string& path, int accessFlags, bool& notRegular) {
+    notRegular = false;
+    // Without O_NONBLOCK, opening a pipe waits for its other end.
+    FileHandle file(::open(path.c_str(), accessFlags | O_NONBLOCK | O_CLOEXEC));
+    if (!file) {
+        notRegular = errno == ENXIO; // a pipe opened for writing without a reader
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(file.fd(), &info) != 0) {
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        notRegular = true;
+        return -1;
+    }
+    const int flags = ::fcntl(file.fd(), F_GETFL);
+    if (flags == -1 || ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        return -1;
+    }
+    return file.release();
+}
 
 bool JoinFiles(const std::string& target, std::vector<std::string>& sources,
                const ProcessMessages& processMessages) {
@@ -190,12 +278,13 @@ bool JoinFiles(const std::string& target, std::vector<std::string>& sources,
         return false;
     }
 
-    FileHandle out(createForWriting(target));
+    TemporaryFile out(target);
     if (!out) {
         return false;
     }
     for (const std::string& source : sources) {
-        FileHandle in(openForReading(source));
+        bool notRegular = false;
+        FileHandle in(OpenRegularFile(source, O_RDONLY, notRegular));
         if (!in) {
             return false;
         }
@@ -213,7 +302,7 @@ bool JoinFiles(const std::string& target, std::vector<std::string>& sources,
             process(processMessages);
         }
     }
-    if (!out.close()) {
+    if (!out.commit()) {
         return false;
     }
 
@@ -247,11 +336,10 @@ bool CopyOneFile(const std::string& source, const std::string& destination,
         ForceFolders(folder);
     }
 
-    FileHandle in(openForReading(source));
+    bool notRegular = false;
+    FileHandle in(OpenRegularFile(source, O_RDONLY, notRegular));
     struct stat sourceInfo {};
-    // A folder opens for reading here but has no bytes to copy; the destination must not be
-    // emptied for it.
-    if (!in || ::fstat(in.fd(), &sourceInfo) != 0 || S_ISDIR(sourceInfo.st_mode)) {
+    if (!in || ::fstat(in.fd(), &sourceInfo) != 0) {
         return false;
     }
     const mode_t sourceMode = sourceInfo.st_mode & 07777;

@@ -21,20 +21,26 @@ public:
 /// Name of the copy JoinFiles makes of a target that is also one of its sources.
 inline constexpr const char* kJoinTempName = "{fmtmp}";
 
-/// Writes the bytes of the sources, in order and without separators, to target (replaced
-/// when it exists). A source that is the target itself (same path ignoring case, or the same
-/// file under another name) is first copied to "{fmtmp}" in its folder and its entry in
-/// sources replaced by the copy; the copy is deleted again after a good join. False when the
-/// target cannot be created, a source cannot be opened or read, or a write falls short; the
-/// target then holds what was written so far. The target is not touched when the copy of its
-/// old content fails.
+/// Opens a regular file (following links) with the access flags (O_RDONLY, O_WRONLY or O_RDWR),
+/// never waiting: a pipe, device or folder is refused before anything is read from it, with
+/// `notRegular` set. The descriptor (close-on-exec), or -1.
+int OpenRegularFile(const std::string& path, int accessFlags, bool& notRegular);
+
+/// Writes the bytes of the sources, in order and without separators, to target. The bytes go
+/// to a new temporary file beside the target, which is renamed over the target only when
+/// complete: a link planted under the target's name is replaced, never written through, and
+/// a failed join leaves the target as it was (or absent). A source that is the target itself
+/// (same path ignoring case, or the same file under another name) is first copied to
+/// "{fmtmp}" in its folder and its entry in sources replaced by the copy; the copy is deleted
+/// again after a good join. False when the target cannot be written, a source cannot be opened
+/// or read (a source that is not a regular file is refused unread), or a write falls short.
 bool JoinFiles(const std::string& target, std::vector<std::string>& sources,
                const ProcessMessages& processMessages = {});
 
 /// Copies source to destination (creating its folders, replacing a read-only destination)
 /// with the source's modification time and permission bits. True when the destination ends
 /// up as large as the source; a failed copy removes the destination. Copying a file onto
-/// itself fails and changes nothing.
+/// itself, or copying anything but a regular file, fails and changes nothing.
 bool CopyOneFile(const std::string& source, const std::string& destination,
                  const ProcessMessages& processMessages = {});
 

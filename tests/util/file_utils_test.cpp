@@ -1,5 +1,6 @@
 #include "util/file_utils.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "util/tick_count.h"
 
@@ -44,7 +46,24 @@ protected:
         return result;
     }
 
+    /// The names in the folder, sorted: no temporary file may stay behind.
+    std::vector<std::string> entries() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     fs::path m_dir;
+};
+
+/// A test of something that once blocked on a pipe ends by the alarm instead of hanging.
+struct HangGuard {
+    HangGuard() { ::alarm(20); }
+    ~HangGuard() { ::alarm(0); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
 };
 
 TEST_F(FileUtilsTest, JoinWritesTheSourcesBackToBackAndLeavesThemAlone) {
@@ -88,29 +107,48 @@ TEST_F(FileUtilsTest, JoinLeavesTheTargetAloneWhenItsOldContentCannotBeCopied) {
     EXPECT_EQ(read(target), "old");
 }
 
-TEST_F(FileUtilsTest, JoinFailureKeepsWhatWasWritten) {
+TEST_F(FileUtilsTest, FailedJoinLeavesNoPartialTarget) {
+    const HangGuard guard;
     const std::string a = write("a.txt", "A;");
     const std::string b = write("b.txt", "B;");
     fs::create_directory(path("folder"));
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
     const struct {
         const char* what;
         std::string target;
         std::vector<std::string> sources;
-        std::string written;
     } cases[] = {
-        {"missing source", path("joined.txt"), {a, path("missing.txt"), b}, "A;"},
-        {"unreadable source", path("joined.txt"), {a, path("folder"), b}, "A;"},
-        {"target cannot be created", path("no/such/folder/joined.txt"), {a}, ""},
-        {"target full", "/dev/full", {a}, ""},
+        {"missing source", path("joined.txt"), {a, path("missing.txt"), b}},
+        {"folder as source", path("joined.txt"), {a, path("folder"), b}},
+        {"pipe as source", path("joined.txt"), {a, path("pipe"), b}},
+        {"device as source", path("joined.txt"), {a, "/dev/zero", b}},
+        {"target cannot be created", path("no/such/folder/joined.txt"), {a}},
+        {"target is a folder", path("folder"), {a}},
     };
     for (auto item : cases) {
         SCOPED_TRACE(item.what);
         EXPECT_FALSE(JoinFiles(item.target, item.sources));
-        if (item.target.rfind(m_dir.string(), 0) == 0 && fs::exists(item.target)) {
-            EXPECT_EQ(read(item.target), item.written);
-        }
+        EXPECT_FALSE(fs::exists(path("joined.txt")));
     }
-    EXPECT_TRUE(fs::exists(path("joined.txt")));
+    // An older target stays as it was.
+    write("joined.txt", "older");
+    std::vector<std::string> sources{a, path("missing.txt")};
+    EXPECT_FALSE(JoinFiles(path("joined.txt"), sources));
+    EXPECT_EQ(read(path("joined.txt")), "older");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"a.txt", "b.txt", "folder", "joined.txt", "pipe"}));
+}
+
+TEST_F(FileUtilsTest, JoinReplacesALinkPlantedAsTheTargetInsteadOfFollowingIt) {
+    const std::string victim = write("victim.txt", "precious");
+    fs::create_symlink(victim, path("joined.txt"));
+    std::vector<std::string> sources{write("a.txt", "A;")};
+
+    EXPECT_TRUE(JoinFiles(path("joined.txt"), sources));
+
+    EXPECT_EQ(read(victim), "precious");
+    EXPECT_FALSE(fs::is_symlink(path("joined.txt")));
+    EXPECT_EQ(read(path("joined.txt")), "A;");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"a.txt", "joined.txt", "victim.txt"}));
 }
 
 TEST_F(FileUtilsTest, JoiningNothingGivesAnEmptyTarget) {
@@ -147,6 +185,8 @@ TEST_F(FileUtilsTest, CopyCreatesTheMissingFoldersOfTheDestination) {
 }
 
 TEST_F(FileUtilsTest, FailedCopiesLeaveNoDestinationAndTheSourceIntact) {
+    const HangGuard guard;
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
     const std::string source = write("source.txt", "content");
     fs::create_hard_link(source, path("link.txt"));
     fs::create_directory(path("folder"));
@@ -161,6 +201,7 @@ TEST_F(FileUtilsTest, FailedCopiesLeaveNoDestinationAndTheSourceIntact) {
         {"onto another name of itself", source, path("link.txt"), true},
         {"onto a folder", source, path("folder"), true},
         {"a folder onto a file", path("folder"), source, true},
+        {"a pipe", path("pipe"), path("copy.txt"), false},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.what);
