@@ -1,9 +1,13 @@
 #include "indesign/file_commands.h"
 
-#include <cstdio>
+#include <array>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/list_files.h"
 #include "core/ordering.h"
@@ -14,7 +18,7 @@
 
 namespace {
 
-constexpr char kCtrlZ = 26;
+constexpr unsigned char kCtrlZ = 26;
 
 std::string fileNameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -28,6 +32,9 @@ std::string asciiLower(std::string text) {
     return text;
 }
 
+/// Second line of the message for a pipe, device or folder handed over as a list file.
+constexpr const char* kNotRegularLine = "Not a regular file";
+
 void showCentredError(MessagePort& messages, const std::vector<std::string>& lines) {
     for (const std::string& line : lines)
         messages.AddLine(line);
@@ -35,29 +42,60 @@ void showCentredError(MessagePort& messages, const std::vector<std::string>& lin
     messages.ShowError();
 }
 
-enum class LastByte { Read, CannotOpen, CannotRead };
+enum class LastByte { Read, CannotOpen, NotRegular, CannotRead };
 
-/// Cuts a final Ctrl+Z off the file: old editors ended text files with one.
+/// Bytes of a UTF-16 text's Ctrl+Z (U+001A) in its byte order, or none for 8-bit text.
+std::optional<std::array<unsigned char, 2>> utf16CtrlZ(const unsigned char (&head)[2], off_t size) {
+    if (size < 2)
+        return std::nullopt;
+    if (head[0] == 0xFF && head[1] == 0xFE)
+        return std::array<unsigned char, 2>{kCtrlZ, 0};
+    if (head[0] == 0xFE && head[1] == 0xFF)
+        return std::array<unsigned char, 2>{0, kCtrlZ};
+    return std::nullopt;
+}
+
+bool readAt(int fd, unsigned char* bytes, size_t count, off_t offset) {
+    return ::pread(fd, bytes, count, offset) == static_cast<ssize_t>(count);
+}
+
+/// Cuts a final Ctrl+Z off the file: old editors ended text files with one. Only a last
+/// character that is Ctrl+Z in the file's own encoding is cut, in UTF-16 the whole unit.
+/// Anything but a regular file is refused unread (a pipe would never end).
 LastByte dropTrailingCtrlZ(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return LastByte::CannotOpen;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size <= 0)
+    bool notRegular = false;
+    const int fd = OpenRegularFile(path, O_RDONLY, notRegular);
+    if (fd < 0)
+        return notRegular ? LastByte::NotRegular : LastByte::CannotOpen;
+    struct stat info {};
+    unsigned char head[2] = {0, 0};
+    unsigned char tail[2] = {0, 0};
+    const bool read = ::fstat(fd, &info) == 0 && info.st_size > 0 &&
+                      readAt(fd, head, info.st_size >= 2 ? 2 : 0, 0) &&
+                      readAt(fd, info.st_size >= 2 ? tail : tail + 1, info.st_size >= 2 ? 2 : 1,
+                             info.st_size >= 2 ? info.st_size - 2 : 0);
+    ::close(fd);
+    if (!read)
         return LastByte::CannotRead;
-    in.seekg(size - 1);
-    char last = 0;
-    if (!in.get(last))
-        return LastByte::CannotRead;
-    in.close();
-    if (last == kCtrlZ) {
-        std::error_code error;
-        std::filesystem::resize_file(path, static_cast<std::uintmax_t>(size - 1), error);
-        if (error)
-            return LastByte::CannotRead;
+    off_t cut = 0;
+    if (const auto unit = utf16CtrlZ(head, info.st_size)) {
+        // The byte-order mark is no character; an odd length has no whole last unit.
+        if (info.st_size >= 4 && info.st_size % 2 == 0 && tail[0] == (*unit)[0] && tail[1] == (*unit)[1])
+            cut = 2;
+    } else if (tail[1] == kCtrlZ) {
+        cut = 1;
     }
-    return LastByte::Read;
+    if (cut == 0)
+        return LastByte::Read;
+    const int out = OpenRegularFile(path, O_WRONLY, notRegular);
+    struct stat outInfo {};
+    // The file must still be the one that was read.
+    const bool cutOff = out >= 0 && ::fstat(out, &outInfo) == 0 && outInfo.st_dev == info.st_dev &&
+                        outInfo.st_ino == info.st_ino && outInfo.st_size == info.st_size &&
+                        ::ftruncate(out, info.st_size - cut) == 0;
+    if (out >= 0)
+        ::close(out);
+    return cutOff ? LastByte::Read : LastByte::CannotRead;
 }
 
 /// Keeps the window busy for as long as the reader runs, however it ends.
@@ -79,28 +117,36 @@ bool joinInto(const std::string& target, const std::vector<std::string>& sources
     std::vector<std::string> list = sources;
     if (JoinFiles(target, list, [&env] { env.window.processMessages(); }))
         return true;
+    // Found without opening anything: opening a pipe could wait for ever.
     std::string culprit = target;
+    bool notRegular = false;
     for (const std::string& source : sources) {
-        std::error_code error;
-        std::ifstream in(source, std::ios::binary);
-        if (!std::filesystem::is_regular_file(source, error) || !in) {
+        struct stat info {};
+        if (::stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(source.c_str(), R_OK) != 0) {
             culprit = source;
+            notRegular = ::stat(source.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
             break;
         }
     }
-    showCentredError(env.messages, {"Can't open " + culprit + "!"});
+    std::vector<std::string> lines{"Can't open " + culprit + "!"};
+    if (notRegular)
+        lines.push_back(kNotRegularLine);
+    showCentredError(env.messages, lines);
     return false;
 }
 
 } // namespace
 
-bool LoadListFile(CheckEnvironment& env, bool merge) {
+bool LoadListFile(CheckEnvironment& env, bool merge, const std::vector<std::string>& joinedSources) {
     ProgramState& state = env.state;
     const std::string path = state.CurrentFile;
     env.window.ShowStatus("Loading file(s)...");
     switch (dropTrailingCtrlZ(path)) {
     case LastByte::CannotOpen:
         showCentredError(env.messages, {"Can't open " + path + "!"});
+        return false;
+    case LastByte::NotRegular:
+        showCentredError(env.messages, {"Can't open " + path + "!", kNotRegularLine});
         return false;
     case LastByte::CannotRead:
         showCentredError(env.messages, {"Error reading " + path + "!"});
@@ -112,10 +158,16 @@ bool LoadListFile(CheckEnvironment& env, bool merge) {
     env.window.setEditText(u"");
     state.WordList.clear();
     state.LastFileCheck.clear();
+    state.ListModified = false;
     bool loaded = false;
     {
         BusyScope busy(env.window);
         loaded = LoadWorkFile(state.WordList, path);
+        // A save must not replace the files of a list that arrived only in part.
+        if (loaded)
+            state.DamagedFiles.clear();
+        else
+            state.DamagedFiles = joinedSources.empty() ? std::vector<std::string>{path} : joinedSources;
         if (!loaded) {
             env.messages.AddLine("Cannot load " + fileNameOf(path) + "!");
             env.messages.ShowError();
@@ -160,6 +212,9 @@ void AfbrSpeedOpen(CheckEnvironment& env, const std::vector<std::string>& chosen
             env.window.ShowWordList();
             return;
         }
+        LoadListFile(env, true, chosen);
+        env.window.ShowWordList();
+        return;
     }
     LoadListFile(env, true);
     env.window.ShowWordList();
@@ -182,13 +237,16 @@ bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped) {
             return true;
         if (dropped.size() == 1 && asciiLower(fileNameOf(first)) == "todo.txt")
             kind = kFileKindNumbered;
+        // A work file is merged and shown as the open command does; Opencijfer is for
+        // numbered lists and would leave a work file unmerged.
+        const bool merge = kind == kFileKindWordList || IsWorkFile(state.CurrentFile);
         env.window.setEditText(u"");
         ListViewPort* view = state.WordList.Showlist;
         if (view)
             view->beginUpdate();
         try {
-            LoadListFile(env, kind == kFileKindWordList);
-            if (kind == kFileKindNumbered)
+            LoadListFile(env, merge, dropped);
+            if (!merge)
                 Opencijfer(state, env.window);
             if (view)
                 view->setRowCount(state.WordList.count());
@@ -199,7 +257,7 @@ bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped) {
         }
         if (view)
             view->endUpdate();
-        if (kind == kFileKindWordList)
+        if (merge)
             env.window.ShowWordList();
         return true;
     }

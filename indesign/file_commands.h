@@ -19,10 +19,14 @@ inline constexpr const char* kJoinedListName = "{caftmp}.txt";
 void AfbrSpeedOpen(CheckEnvironment& env, const std::vector<std::string>& chosen);
 
 /// The drop command with the dropped files' paths in drop order. Returns false when nothing
-/// was dropped (the message passes on unhandled).
+/// was dropped (the message passes on unhandled). Dropped list files are joined into
+/// "{caftmp}.txt" beside the last; a joined work file is merged and shown as the open command
+/// shows it, a numbered list goes through Opencijfer.
 bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped);
 
-/// Reads state.CurrentFile into the word list, merged when `merge` is set. A final Ctrl+Z byte
-/// is cut off the file first. Every failure is shown in the question box; a file that cannot
-/// be opened or read leaves the list as it was. Returns true when the file was read whole.
-bool LoadListFile(CheckEnvironment& env, bool merge);
+/// Reads state.CurrentFile into the word list, merged when `merge` is set. A final Ctrl+Z (in
+/// the file's encoding) is cut off the file first. Every failure is shown in the question box;
+/// a file that cannot be opened or read, or that is not a regular file, leaves the list as it
+/// was. A file that fails part-way is kept in state.DamagedFiles (for a joined file, its
+/// `joinedSources`); a file read whole clears that. Returns true when the file was read whole.
+bool LoadListFile(CheckEnvironment& env, bool merge, const std::vector<std::string>& joinedSources = {});

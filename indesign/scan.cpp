@@ -238,6 +238,7 @@ bool ScanDocuments(CheckEnvironment& env, std::optional<std::vector<std::string>
     try {
         state.WordList.clear();
         state.LastFileCheck.clear();
+        state.DamagedFiles.clear();
         ObjectRef activeDocument;
         if (fileList) {
             walk.lastIndex = static_cast<int32_t>(fileList->size()) - 1;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "check_fakes.h"
 #include "util/utf.h"
@@ -202,7 +204,9 @@ TEST_F(FileCommands, LoadSetsTheDefaultFolderAndForgetsTheLastFileCheck) {
 TEST_F(FileCommands, InDesignFilesGoToTheCheckWhateverFollows) {
     auto host = StandinHost::load(kDataDir + "book-session.json");
     rig.env.titles = host.get();
+    rig.state.DamagedFiles = {"/x/hyphens.txt"}; // a check replaces the list that failed to load
     AfbrSpeedOpen(rig.env, {kDataDir + "gamma.indd", kDataDir + "beta.indd"});
+    EXPECT_TRUE(rig.state.DamagedFiles.empty());
     EXPECT_EQ(words(rig.state), (std::vector<std::string>{"ano!ther", "fi!nal", "hy!phen"}));
     EXPECT_EQ(rig.state.LastFileCheck, (std::vector<std::string>{kDataDir + "gamma.indd", kDataDir + "beta.indd"}));
     EXPECT_EQ(rig.state.DefaultFolder, kDataDir);
@@ -242,6 +246,118 @@ TEST_F(FileCommands, FailedJoinKeepsTheListAndNamesTheFile) {
         EXPECT_EQ(r.messages.shown, std::vector<std::string>{"error centred: Can't open " + gone + "!"});
         EXPECT_EQ(words(r.state), std::vector<std::string>{"kept!word"});
     }
+}
+
+} // namespace
+
+namespace {
+
+/// A test of something that once blocked on a pipe ends by the alarm instead of hanging.
+struct HangGuard {
+    HangGuard() { ::alarm(20); }
+    ~HangGuard() { ::alarm(0); }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+};
+
+TEST_F(FileCommands, DroppedWorkFileIsMergedAndShownAsTheOpenCommandShowsIt) {
+    const std::string work = write("hyphens.txt", workFileBytes({"zeb!ra", "1:2:-1:-1:-1:-1::-1:-1:-1", "ab!c",
+                                                                 "1:3:-1:-1:-1:-1::-1:-1:-1", "zeb!ra",
+                                                                 "2:4:-1:-1:-1:-1::-1:-1:-1"}));
+    AfbrSpeedOpen(rig.env, {work});
+    CheckRig dropRig;
+    dropRig.state.CollationLocale = "en_US";
+    EXPECT_TRUE(DropFiles(dropRig.env, {work}));
+
+    EXPECT_EQ(words(rig.state), (std::vector<std::string>{"ab!c", "zeb!ra"}));
+    EXPECT_EQ(words(dropRig.state), words(rig.state));
+    EXPECT_EQ(dropRig.state.WordList.occurrences(1)->count(), 2);
+    EXPECT_EQ(dropRig.window.status, "2 words in list; 3 hyphenations");
+    EXPECT_EQ(dropRig.window.status, rig.window.status);
+    EXPECT_EQ(dropRig.view.rows, 2);
+    EXPECT_EQ(dropRig.view.focused, rig.view.focused);
+    EXPECT_EQ(dropRig.window.editText, rig.window.editText);
+    EXPECT_EQ(dropRig.view.updates, 0);
+}
+
+TEST_F(FileCommands, CtrlZIsCutOnlyWhenItIsTheLastCharacterInTheFilesEncoding) {
+    const std::string body = workFileBytes({"ab!c", "1:2:-1:-1:-1:-1::-1:-1:-1"});
+    const std::string bigEndian = "\xFE\xFF" + std::string("\0a\0b\0!\0c\0\r\0\n", 12);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string after;
+    } cases[] = {
+        {"8-bit, Ctrl+Z", "ab!c 1\n\x1A", "ab!c 1\n"},
+        {"UTF-8 with byte-order mark, Ctrl+Z", "\xEF\xBB\xBF" "ab!c 1\n\x1A", "\xEF\xBB\xBF" "ab!c 1\n"},
+        {"UTF-16LE, U+001A", body + std::string("\x1A\0", 2), body},
+        {"UTF-16LE, U+1A2B", body + "\x2B\x1A", body + "\x2B\x1A"},
+        {"UTF-16BE, U+001A", bigEndian + std::string("\0\x1A", 2), bigEndian},
+        {"UTF-16BE, U+2B1A", bigEndian + "\x2B\x1A", bigEndian + "\x2B\x1A"},
+        {"UTF-16BE, U+1A00", bigEndian + std::string("\x1A\0", 2), bigEndian + std::string("\x1A\0", 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CheckRig r;
+        r.state.CurrentFile = write("list.txt", c.bytes);
+        LoadListFile(r.env, false);
+        EXPECT_EQ(readFile(r.state.CurrentFile), c.after);
+        EXPECT_TRUE(r.messages.shown.empty()) << r.messages.shown[0];
+    }
+}
+
+TEST_F(FileCommands, PipesAreRefusedBeforeTheyAreRead) {
+    const HangGuard guard;
+    const std::string pipe = folder() + "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string list = write("a.txt", "x!y 1\n");
+    const std::string refused = "error centred: Can't open " + pipe + "! | Not a regular file";
+
+    rig.state.WordList.add(u"kept!word");
+    rig.state.CurrentFile = pipe;
+    EXPECT_FALSE(LoadListFile(rig.env, true));
+    EXPECT_EQ(rig.messages.shown, std::vector<std::string>{refused});
+    EXPECT_EQ(words(rig.state), std::vector<std::string>{"kept!word"});
+
+    for (bool drop : {false, true}) {
+        SCOPED_TRACE(drop ? "drop" : "open");
+        CheckRig r;
+        r.state.WordList.add(u"kept!word");
+        if (drop)
+            DropFiles(r.env, {list, pipe});
+        else
+            AfbrSpeedOpen(r.env, {list, pipe});
+        EXPECT_EQ(r.messages.shown, std::vector<std::string>{refused});
+        EXPECT_EQ(words(r.state), std::vector<std::string>{"kept!word"});
+        EXPECT_FALSE(fs::exists(joined()));
+    }
+}
+
+TEST_F(FileCommands, LoadMarksTheFilesOfAListThatFailedPartWay) {
+    const std::string damaged =
+        write("hyphens.txt", workFileBytes({"ab!c", "1:2:-1:-1:-1:-1::-1:-1:-1", "de!f", "3:x:-1", "gh!i",
+                                            "5:6:-1:-1:-1:-1::-1:-1:-1"}));
+    const std::string good = write("good.txt", m_work);
+    const std::string plain = write("plain.txt", "x!y 1\n");
+
+    AfbrSpeedOpen(rig.env, {damaged});
+    EXPECT_EQ(rig.messages.shown, std::vector<std::string>{"error: Cannot load hyphens.txt!"});
+    EXPECT_EQ(words(rig.state), std::vector<std::string>{"ab!c"});
+    EXPECT_EQ(rig.state.DamagedFiles, std::vector<std::string>{damaged});
+
+    // A file that cannot be read at all leaves the list, and its mark, as they were.
+    rig.state.CurrentFile = folder() + "missing.txt";
+    EXPECT_FALSE(LoadListFile(rig.env, true));
+    EXPECT_EQ(rig.state.DamagedFiles, std::vector<std::string>{damaged});
+
+    AfbrSpeedOpen(rig.env, {good});
+    EXPECT_TRUE(rig.state.DamagedFiles.empty());
+
+    // For a joined list every source is marked: which one broke is not known.
+    DropFiles(rig.env, {damaged, good});
+    EXPECT_EQ(rig.state.DamagedFiles, (std::vector<std::string>{damaged, good}));
+    DropFiles(rig.env, {plain});
+    EXPECT_TRUE(rig.state.DamagedFiles.empty());
 }
 
 } // namespace
