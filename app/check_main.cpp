@@ -42,13 +42,14 @@ Options:
   --locale NAME    collation and the analysis's code page (default: from the environment)
   --hyphen C       display hyphen of the printed rows: ! _ ~ -
   --save           after the command, the save command (three files into the default folder)
-  --out DIR        with --save: the default folder becomes DIR just before saving
+  --out DIR        with --save: the default folder becomes DIR just before saving (not empty)
   -q               no progress output
   --help           this text
 
 The list's rows go to stdout, one per line; status texts, messages, the host's opens,
-closes, selections and zooms, and the progress go to stderr.
-Exit status: 0; 1 when an error was shown; 2 for wrong usage.
+closes, selections and zooms, and the progress go to stderr (control characters escaped).
+--save saves nothing for an empty list or after a command that showed an error.
+Exit status: 0; 1 when an error was shown or the save was refused; 2 for wrong usage.
 )";
 
 struct Options {
@@ -106,6 +107,9 @@ Options parseOptions(int argc, char** argv) {
             options.hyphenTag = hyphenTagOf(valueOf(i, "--hyphen"));
         } else if (arg == "--out") {
             options.out = valueOf(i, "--out");
+            // An empty folder would make the files land in "/".
+            if (options.out->empty())
+                throw UsageError{"--out needs a folder, not an empty name"};
         } else if (arg == "--no-tables") {
             options.noTables = true;
         } else if (arg == "--no-footnotes") {
@@ -160,6 +164,30 @@ bool shownOnStderr(const JournalEntry& entry) {
            entry.kind == JournalEntry::Kind::Select || entry.kind == JournalEntry::Kind::Zoom;
 }
 
+constexpr const char* kFailedCommandNotSaved = "error: The command failed: nothing saved\n";
+
+/// The save command after the command ran. The window's Save button is off for an empty list,
+/// and a failed command leaves a list that must not replace the files: both are refused with
+/// an error line and false, the files untouched. A kept damaged file is told in the status.
+bool saveAfterCommand(const Options& options, ProgramState& state, TextWindow& window, TextMessages& messages) {
+    if (messages.errorShown()) {
+        std::fprintf(stderr, "%s", kFailedCommandNotSaved);
+        return false;
+    }
+    if (state.WordList.count() == 0) {
+        std::fprintf(stderr, "error: The list is empty: nothing saved\n");
+        return false;
+    }
+    if (options.out) {
+        state.DefaultFolder = withTrailingSlash(*options.out);
+        ForceFolders(state.DefaultFolder);
+    }
+    const std::string kept = SaveLists(state, messages);
+    if (!kept.empty())
+        window.ShowStatus(KeptDamagedStatus(kept));
+    return true;
+}
+
 int run(const Options& options) {
     std::unique_ptr<StandinHost> host;
     std::string sessionPath = options.session.value_or("");
@@ -172,12 +200,12 @@ int run(const Options& options) {
         try {
             host = StandinHost::load(sessionPath);
         } catch (const SessionError& error) {
-            std::fprintf(stderr, "error: %s\n", error.what());
+            std::fprintf(stderr, "error: %s\n", EscapeControls(error.what()).c_str());
             return kExitError;
         }
         host->journal().setListener([](const JournalEntry& entry) {
             if (shownOnStderr(entry))
-                std::fprintf(stderr, "host: %s\n", entry.line().c_str());
+                std::fprintf(stderr, "host: %s\n", EscapeControls(entry.line()).c_str());
         });
     }
 
@@ -196,6 +224,8 @@ int run(const Options& options) {
     CheckEnvironment env{state, window, messages, host.get()};
 
     bool escaped = false;
+    bool commandDone = false;
+    bool saveRefused = false;
     try {
         if (options.command == "active")
             IDActiefClick(env);
@@ -205,15 +235,13 @@ int run(const Options& options) {
             AfbrSpeedOpen(env, absolutePaths(options.files));
         else
             DropFiles(env, absolutePaths(options.files));
-        if (options.save) {
-            if (options.out) {
-                state.DefaultFolder = withTrailingSlash(*options.out);
-                ForceFolders(state.DefaultFolder);
-            }
-            SaveLists(state, messages);
-        }
+        commandDone = true;
+        if (options.save)
+            saveRefused = !saveAfterCommand(options, state, window, messages);
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "error: %s\n", error.what());
+        std::fprintf(stderr, "error: %s\n", EscapeControls(error.what()).c_str());
+        if (options.save && !commandDone)
+            std::fprintf(stderr, "%s", kFailedCommandNotSaved);
         escaped = true;
     }
 
@@ -224,7 +252,7 @@ int run(const Options& options) {
         std::fputc('\n', stdout);
     }
     std::fflush(stdout);
-    return escaped || messages.errorShown() ? kExitError : kExitOk;
+    return escaped || saveRefused || messages.errorShown() ? kExitError : kExitOk;
 }
 
 } // namespace
@@ -234,7 +262,7 @@ int main(int argc, char** argv) {
     try {
         options = parseOptions(argc, argv);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "cesurix-check: %s\n\n%s", error.message.c_str(), kUsage);
+        std::fprintf(stderr, "cesurix-check: %s\n\n%s", EscapeControls(error.message).c_str(), kUsage);
         return kExitUsage;
     }
     if (options.help) {

@@ -10,6 +10,29 @@ constexpr int kFirstButtonCode = 6;
 
 } // namespace
 
+std::string EscapeControls(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 void TextListView::setRowCount(int rows) {
     m_rows = rows;
     if (m_focused >= rows)
@@ -34,7 +57,7 @@ void TextListView::removeRow(int row) {
 
 void TextWindow::ShowStatus(const std::string& text) {
     if (!text.empty())
-        std::fprintf(m_out, "status: %s\n", text.c_str());
+        std::fprintf(m_out, "status: %s\n", EscapeControls(text).c_str());
 }
 
 void TextWindow::ShowCurrentWord() {
@@ -62,16 +85,9 @@ void TextWindow::ShowWordList() {
 void TextMessages::show(const char* prefix) {
     std::string text;
     for (const std::string& line : m_lines) {
-        size_t start = 0;
-        for (;;) {
-            const size_t end = line.find('\n', start);
-            if (!text.empty())
-                text += " | ";
-            text += line.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
+        if (!text.empty())
+            text += " | ";
+        text += EscapeControls(line);
     }
     m_lines.clear();
     std::fprintf(m_out, "%s%s\n", prefix, text.c_str());

@@ -9,6 +9,10 @@
 
 struct ProgramState;
 
+/// The text with each control character (below 0x20, and 0x7F) written as \n, \r, \t or
+/// \xNN, so that every line printed on stderr stays one line whatever a file name holds.
+std::string EscapeControls(const std::string& text);
+
 // The ports of the headless check: the list view is a row count with a focused row, the
 // window and the question box write what they show to stderr.
 
@@ -32,7 +36,7 @@ private:
     int m_selected = -1;
 };
 
-/// Status texts as "status: ...", the progress bar as "progress: N%" unless quiet.
+/// Status texts as "status: ..." (control characters escaped), the progress bar as "progress: N%" unless quiet.
 class TextWindow final : public CheckWindowPort {
 public:
     TextWindow(ProgramState& state, std::FILE* out, bool quiet) : m_state(state), m_out(out), m_quiet(quiet) {}
@@ -60,8 +64,8 @@ private:
     std::u16string m_editText;
 };
 
-/// Each message as "error: " or "info: " and its lines joined by " | ". A question is
-/// answered with its first button.
+/// Each message as "error: " or "info: " and its lines joined by " | ", control characters
+/// escaped. A question is answered with its first button.
 class TextMessages final : public MessagePort {
 public:
     explicit TextMessages(std::FILE* out) : m_out(out) {}

@@ -1,5 +1,6 @@
 // The built cesurix-check, run as a user runs it.
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -38,10 +39,13 @@ std::string readFile(const fs::path& path) {
     return out.str();
 }
 
-CliRun runCheck(const std::string& arguments) {
+/// Runs cesurix-check with the arguments (shell words), in the folder `cwd` when given. A run
+/// that hangs is ended by the timeout and fails its test.
+CliRun runCheck(const std::string& arguments, const fs::path& cwd = {}) {
     const fs::path errFile = fs::temp_directory_path() / "cesurix-check-cli.err";
-    const std::string command = "env -u CESURIX_SESSION " + quoted(CESURIX_CHECK_BIN) + " " + arguments +
-                                " 2>" + quoted(errFile.string());
+    const std::string command = (cwd.empty() ? std::string() : "cd " + quoted(cwd.string()) + " && ") +
+                                "env -u CESURIX_SESSION timeout -k 5 30 " + quoted(CESURIX_CHECK_BIN) + " " +
+                                arguments + " 2>" + quoted(errFile.string());
     CliRun run;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -56,6 +60,37 @@ CliRun runCheck(const std::string& arguments) {
     fs::remove(errFile);
     return run;
 }
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+/// UTF-16LE with byte-order mark and CR LF line ends, as the save command writes (ASCII text).
+std::string workFileBytes(const std::vector<std::string>& lines) {
+    std::string bytes = "\xFF\xFE";
+    for (const std::string& line : lines)
+        for (const char c : line + "\r\n")
+            bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+/// A fresh, empty folder for one test, removed again at its end.
+class TempFolder final {
+public:
+    explicit TempFolder(const std::string& name) : m_path(fs::temp_directory_path() / ("cesurix-cli-" + name)) {
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+    }
+    ~TempFolder() { fs::remove_all(m_path); }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const fs::path& path() const { return m_path; }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    fs::path m_path;
+};
 
 /// The rows with each row's locations in sorted order: a merge keeps no order among them.
 std::vector<std::string> normalisedRows(const std::string& out) {
@@ -117,6 +152,7 @@ TEST(CheckCli, ExitStatusSaysWhatWentWrong) {
         {"active", 1, "error: InDesign is not running"},
         {"--session /nonexistent/session.json active", 1, "error: "},
         {"open /nonexistent/list.txt", 0, ""},
+        {"--save --out '' active", 2, "--out needs a folder, not an empty name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -124,6 +160,98 @@ TEST(CheckCli, ExitStatusSaysWhatWentWrong) {
         EXPECT_EQ(run.status, c.status) << run.err;
         EXPECT_NE(run.err.find(c.inErr), std::string::npos) << run.err;
     }
+}
+
+
+TEST(CheckCli, SaveIsRefusedForAnEmptyListAndAfterAFailedCommand) {
+    const TempFolder dir("save-refused");
+    const fs::path lists = dir / "lists";
+    fs::create_directories(lists);
+    const std::string damagedBytes = workFileBytes({"ab!c", "1:2:-1:-1:-1:-1::-1:-1:-1", "de!f", "3:x:-1", "gh!i",
+                                                    "5:6:-1:-1:-1:-1::-1:-1:-1"});
+    writeFile(dir / "damaged.txt", damagedBytes);
+    writeFile(dir / "empty.txt", "\xFF\xFE"); // a work file without pairs
+    const struct {
+        const char* what;
+        std::string arguments;
+        fs::path cwd;
+        std::string error;
+        std::string refusal;
+    } cases[] = {
+        {"empty list", "--save --out " + quoted(lists.string()) + " open " + quoted((dir / "empty.txt").string()),
+         {}, "status: No hyphenated words\n", "error: The list is empty: nothing saved\n"},
+        {"failed check, no folder set", "--save active", lists, "error: InDesign is not running",
+         "error: The command failed: nothing saved\n"},
+        {"damaged work file, saved into its own folder", "--save open damaged.txt", dir.path(),
+         "error: Cannot load damaged.txt!\n", "error: The command failed: nothing saved\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"hyphens.txt", "hyphs_perpage.txt", "hyphs_alphabetic.txt"})
+            writeFile(lists / name, std::string("old ") + name);
+        const CliRun run = runCheck(c.arguments, c.cwd);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.refusal), std::string::npos) << run.err;
+        for (const char* name : {"hyphens.txt", "hyphs_perpage.txt", "hyphs_alphabetic.txt"})
+            EXPECT_EQ(readFile(lists / name), std::string("old ") + name);
+    }
+    EXPECT_EQ(readFile(dir / "damaged.txt"), damagedBytes);
+    EXPECT_FALSE(fs::exists(dir / "hyphs_perpage.txt"));
+}
+
+TEST(CheckCli, DroppedWorkFileGivesTheRowsOfTheOpenCommand) {
+    const TempFolder dir("drop-work");
+    writeFile(dir / "hyphens.txt",
+              workFileBytes({"zeb!ra", "1:2:-1:-1:-1:-1::-1:-1:-1", "ab!c", "1:3:-1:-1:-1:-1::-1:-1:-1", "Zeb!ra",
+                             "2:4:-1:-1:-1:-1::-1:-1:-1"}));
+    const std::string file = quoted((dir / "hyphens.txt").string());
+    const CliRun opened = runCheck("open " + file);
+    const CliRun dropped = runCheck("drop " + file);
+    EXPECT_EQ(opened.status, 0) << opened.err;
+    EXPECT_EQ(dropped.status, 0) << dropped.err;
+    EXPECT_EQ(normalisedRows(opened.out), (std::vector<std::string>{"ab!c|1:3|", "zeb!ra|1:2|2:4|"}));
+    EXPECT_EQ(normalisedRows(dropped.out), normalisedRows(opened.out));
+    EXPECT_NE(dropped.err.find("status: 2 words in list; 3 hyphenations\n"), std::string::npos) << dropped.err;
+}
+
+TEST(CheckCli, JoinRefusesPipesAndNeverWritesThroughAPlantedLink) {
+    const TempFolder dir("join-hostile");
+    writeFile(dir / "a.txt", "x!y 1\n");
+    writeFile(dir / "victim.txt", "precious");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    const std::string a = quoted((dir / "a.txt").string());
+
+    const CliRun piped = runCheck("drop " + a + " " + quoted((dir / "pipe").string()));
+    EXPECT_EQ(piped.status, 1) << piped.err;
+    EXPECT_NE(piped.err.find("error: Can't open " + (dir / "pipe").string() + "! | Not a regular file\n"),
+              std::string::npos)
+        << piped.err;
+    EXPECT_FALSE(fs::exists(dir / "{caftmp}.txt")); // nothing half-written is left
+
+    fs::create_symlink(dir / "victim.txt", dir / "{caftmp}.txt");
+    const CliRun linked = runCheck("drop " + a);
+    EXPECT_EQ(linked.status, 0) << linked.err;
+    EXPECT_EQ(linked.out, "x!y 1\n");
+    EXPECT_EQ(readFile(dir / "victim.txt"), "precious");
+    EXPECT_FALSE(fs::is_symlink(dir / "{caftmp}.txt"));
+}
+
+TEST(CheckCli, ControlCharactersInNamesAreEscapedOnStderr) {
+    const TempFolder dir("escaped");
+    const fs::path empty = dir / "a\nb\tc.txt";
+    writeFile(empty, "");
+    const CliRun run = runCheck("open " + quoted(empty.string()));
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err, "error: The file " + dir.path().string() + "/a\\nb\\tc.txt | cannot be opened\n");
+
+    const fs::path session = fs::path(CESURIX_TEST_DATA) / "check/book-session.json";
+    const fs::path document = dir / "new\x01line\r.indd";
+    fs::copy_file(fs::path(CESURIX_TEST_DATA) / "check/beta.indd", document);
+    const CliRun checked = runCheck("--session " + quoted(session.string()) + " -q drop " + quoted(document.string()));
+    EXPECT_NE(checked.err.find("host: open " + dir.path().string() + "/new\\x01line\\r.indd window=false\n"),
+              std::string::npos)
+        << checked.err;
 }
 
 } // namespace
