@@ -68,12 +68,15 @@ LastByte dropTrailingCtrlZ(const std::string& path) {
     if (fd < 0)
         return notRegular ? LastByte::NotRegular : LastByte::CannotOpen;
     struct stat info {};
+    if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
+        ::close(fd);
+        return LastByte::CannotRead;
+    }
+    // The first two bytes (a byte-order mark) and the last two; a file of one byte has one.
+    const size_t edge = info.st_size >= 2 ? 2 : 1;
     unsigned char head[2] = {0, 0};
     unsigned char tail[2] = {0, 0};
-    const bool read = ::fstat(fd, &info) == 0 && info.st_size > 0 &&
-                      readAt(fd, head, info.st_size >= 2 ? 2 : 0, 0) &&
-                      readAt(fd, info.st_size >= 2 ? tail : tail + 1, info.st_size >= 2 ? 2 : 1,
-                             info.st_size >= 2 ? info.st_size - 2 : 0);
+    const bool read = readAt(fd, head, edge, 0) && readAt(fd, tail + 2 - edge, edge, info.st_size - edge);
     ::close(fd);
     if (!read)
         return LastByte::CannotRead;
@@ -122,9 +125,10 @@ bool joinInto(const std::string& target, const std::vector<std::string>& sources
     bool notRegular = false;
     for (const std::string& source : sources) {
         struct stat info {};
-        if (::stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || ::access(source.c_str(), R_OK) != 0) {
+        const bool exists = ::stat(source.c_str(), &info) == 0;
+        if (!exists || !S_ISREG(info.st_mode) || ::access(source.c_str(), R_OK) != 0) {
             culprit = source;
-            notRegular = ::stat(source.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
+            notRegular = exists && !S_ISREG(info.st_mode);
             break;
         }
     }

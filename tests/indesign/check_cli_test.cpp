@@ -237,6 +237,27 @@ TEST(CheckCli, JoinRefusesPipesAndNeverWritesThroughAPlantedLink) {
     EXPECT_FALSE(fs::is_symlink(dir / "{caftmp}.txt"));
 }
 
+TEST(CheckCli, OnlyACtrlZInTheFilesOwnEncodingIsCutOff) {
+    const TempFolder dir("ctrl-z");
+    const std::string pair = workFileBytes({"ab!c", "1:2:-1:-1:-1:-1::-1:-1:-1"});
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string after;
+    } cases[] = {
+        {"last character U+1A2B", pair + "\x2B\x1A", pair + "\x2B\x1A"},
+        {"last character U+001A", pair + std::string("\x1A\0", 2), pair},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir / "hyphens.txt", c.bytes);
+        const CliRun run = runCheck("open " + quoted((dir / "hyphens.txt").string()));
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "ab!c 1:2\n");
+        EXPECT_EQ(readFile(dir / "hyphens.txt"), c.after);
+    }
+}
+
 TEST(CheckCli, ControlCharactersInNamesAreEscapedOnStderr) {
     const TempFolder dir("escaped");
     const fs::path empty = dir / "a\nb\tc.txt";
