@@ -169,7 +169,8 @@ constexpr const char* kFailedCommandNotSaved = "error: The command failed: nothi
 /// The save command after the command ran. The window's Save button is off for an empty list,
 /// and a failed command leaves a list that must not replace the files: both are refused with
 /// an error line and false, the files untouched. A kept damaged file is told in the status.
-bool saveAfterCommand(const Options& options, ProgramState& state, TextWindow& window, TextMessages& messages) {
+bool saveAfterCommand(const Options& options, ProgramState& state, TextWindow& window,
+                      TextMessages& messages) {
     if (messages.errorShown()) {
         std::fprintf(stderr, "%s", kFailedCommandNotSaved);
         return false;

@@ -36,10 +36,12 @@ private:
     int m_selected = -1;
 };
 
-/// Status texts as "status: ..." (control characters escaped), the progress bar as "progress: N%" unless quiet.
+/// Status texts as "status: ..." (control characters escaped), the progress bar as "progress: N%" unless
+/// quiet.
 class TextWindow final : public CheckWindowPort {
 public:
-    TextWindow(ProgramState& state, std::FILE* out, bool quiet) : m_state(state), m_out(out), m_quiet(quiet) {}
+    TextWindow(ProgramState& state, std::FILE* out, bool quiet)
+        : m_state(state), m_out(out), m_quiet(quiet) {}
 
     void ShowStatus(const std::string& text) override;
     void UpdateButtons(bool) override {}

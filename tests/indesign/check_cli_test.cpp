@@ -77,7 +77,8 @@ std::string workFileBytes(const std::vector<std::string>& lines) {
 /// A fresh, empty folder for one test, removed again at its end.
 class TempFolder final {
 public:
-    explicit TempFolder(const std::string& name) : m_path(fs::temp_directory_path() / ("cesurix-cli-" + name)) {
+    explicit TempFolder(const std::string& name)
+        : m_path(fs::temp_directory_path() / ("cesurix-cli-" + name)) {
         fs::remove_all(m_path);
         fs::create_directories(m_path);
     }
@@ -119,7 +120,7 @@ TEST(CheckCli, DemoBookIsCheckedAndSaved) {
     const fs::path out = fs::temp_directory_path() / "cesurix-check-cli-out";
     fs::remove_all(out);
     const CliRun run = runCheck("--session " + quoted(session.string()) + " --pages -q book --save --out " +
-                             quoted(out.string()));
+                                quoted(out.string()));
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out, "");
     EXPECT_EQ(run.out.back(), '\n');
@@ -162,13 +163,12 @@ TEST(CheckCli, ExitStatusSaysWhatWentWrong) {
     }
 }
 
-
 TEST(CheckCli, SaveIsRefusedForAnEmptyListAndAfterAFailedCommand) {
     const TempFolder dir("save-refused");
     const fs::path lists = dir / "lists";
     fs::create_directories(lists);
-    const std::string damagedBytes = workFileBytes({"ab!c", "1:2:-1:-1:-1:-1::-1:-1:-1", "de!f", "3:x:-1", "gh!i",
-                                                    "5:6:-1:-1:-1:-1::-1:-1:-1"});
+    const std::string damagedBytes = workFileBytes(
+        {"ab!c", "1:2:-1:-1:-1:-1::-1:-1:-1", "de!f", "3:x:-1", "gh!i", "5:6:-1:-1:-1:-1::-1:-1:-1"});
     writeFile(dir / "damaged.txt", damagedBytes);
     writeFile(dir / "empty.txt", "\xFF\xFE"); // a work file without pairs
     const struct {
@@ -178,8 +178,11 @@ TEST(CheckCli, SaveIsRefusedForAnEmptyListAndAfterAFailedCommand) {
         std::string error;
         std::string refusal;
     } cases[] = {
-        {"empty list", "--save --out " + quoted(lists.string()) + " open " + quoted((dir / "empty.txt").string()),
-         {}, "status: No hyphenated words\n", "error: The list is empty: nothing saved\n"},
+        {"empty list",
+         "--save --out " + quoted(lists.string()) + " open " + quoted((dir / "empty.txt").string()),
+         {},
+         "status: No hyphenated words\n",
+         "error: The list is empty: nothing saved\n"},
         {"failed check, no folder set", "--save active", lists, "error: InDesign is not running",
          "error: The command failed: nothing saved\n"},
         {"damaged work file, saved into its own folder", "--save open damaged.txt", dir.path(),
@@ -203,8 +206,8 @@ TEST(CheckCli, SaveIsRefusedForAnEmptyListAndAfterAFailedCommand) {
 TEST(CheckCli, DroppedWorkFileGivesTheRowsOfTheOpenCommand) {
     const TempFolder dir("drop-work");
     writeFile(dir / "hyphens.txt",
-              workFileBytes({"zeb!ra", "1:2:-1:-1:-1:-1::-1:-1:-1", "ab!c", "1:3:-1:-1:-1:-1::-1:-1:-1", "Zeb!ra",
-                             "2:4:-1:-1:-1:-1::-1:-1:-1"}));
+              workFileBytes({"zeb!ra", "1:2:-1:-1:-1:-1::-1:-1:-1", "ab!c", "1:3:-1:-1:-1:-1::-1:-1:-1",
+                             "Zeb!ra", "2:4:-1:-1:-1:-1::-1:-1:-1"}));
     const std::string file = quoted((dir / "hyphens.txt").string());
     const CliRun opened = runCheck("open " + file);
     const CliRun dropped = runCheck("drop " + file);
@@ -212,7 +215,8 @@ TEST(CheckCli, DroppedWorkFileGivesTheRowsOfTheOpenCommand) {
     EXPECT_EQ(dropped.status, 0) << dropped.err;
     EXPECT_EQ(normalisedRows(opened.out), (std::vector<std::string>{"ab!c|1:3|", "zeb!ra|1:2|2:4|"}));
     EXPECT_EQ(normalisedRows(dropped.out), normalisedRows(opened.out));
-    EXPECT_NE(dropped.err.find("status: 2 words in list; 3 hyphenations\n"), std::string::npos) << dropped.err;
+    EXPECT_NE(dropped.err.find("status: 2 words in list; 3 hyphenations\n"), std::string::npos)
+        << dropped.err;
 }
 
 TEST(CheckCli, JoinRefusesPipesAndNeverWritesThroughAPlantedLink) {
@@ -269,7 +273,8 @@ TEST(CheckCli, ControlCharactersInNamesAreEscapedOnStderr) {
     const fs::path session = fs::path(CESURIX_TEST_DATA) / "check/book-session.json";
     const fs::path document = dir / "new\x01line\r.indd";
     fs::copy_file(fs::path(CESURIX_TEST_DATA) / "check/beta.indd", document);
-    const CliRun checked = runCheck("--session " + quoted(session.string()) + " -q drop " + quoted(document.string()));
+    const CliRun checked =
+        runCheck("--session " + quoted(session.string()) + " -q drop " + quoted(document.string()));
     EXPECT_NE(checked.err.find("host: open " + dir.path().string() + "/new\\x01line\\r.indd window=false\n"),
               std::string::npos)
         << checked.err;

@@ -51,8 +51,9 @@ std::vector<std::string> words(const ProgramState& state) {
 class FileCommands : public testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                ("cesurix-files-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_dir =
+            fs::temp_directory_path() /
+            ("cesurix-files-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         rig.state.CollationLocale = "en_US";
@@ -69,7 +70,8 @@ protected:
 
     CheckRig rig;
     const std::string m_plain = "hyp!hen 3:4\nre!cord 1:2\nhyp!hen 5:6\n";
-    const std::string m_work = workFileBytes({"ab!c", "1:2:-1:-1:-1:-1::-1:-1:-1", "de!f", "3:4:-1:-1:-1:-1::-1:-1:-1"});
+    const std::string m_work =
+        workFileBytes({"ab!c", "1:2:-1:-1:-1:-1::-1:-1:-1", "de!f", "3:4:-1:-1:-1:-1::-1:-1:-1"});
 
 private:
     fs::path m_dir;
@@ -145,7 +147,8 @@ TEST_F(FileCommands, FinalCtrlZIsCutOffTheFileThatIsRead) {
 TEST_F(FileCommands, UnusableOrMissingFirstFile) {
     const std::string empty = write("empty.txt", "");
     AfbrSpeedOpen(rig.env, {empty});
-    EXPECT_EQ(rig.messages.shown, (std::vector<std::string>{"error centred: The file " + empty + " | cannot be opened"}));
+    EXPECT_EQ(rig.messages.shown,
+              (std::vector<std::string>{"error centred: The file " + empty + " | cannot be opened"}));
     EXPECT_EQ(rig.state.DefaultFolder, folder());
 
     CheckRig dropRig;
@@ -172,7 +175,8 @@ TEST_F(FileCommands, LoadListFileReportsEachFailure) {
         int countAfter;
     };
     const std::string empty = write("empty.txt", "");
-    const std::string bad = write("bad.txt", workFileBytes({"ab!c", "1:2:-1:-1:-1:-1::-1:-1:-1", "de!f", "3:x"}));
+    const std::string bad =
+        write("bad.txt", workFileBytes({"ab!c", "1:2:-1:-1:-1:-1::-1:-1:-1", "de!f", "3:x"}));
     const Case cases[] = {
         {folder() + "missing.txt", "error centred: Can't open " + folder() + "missing.txt!", 1},
         {empty, "error centred: Error reading " + empty + "!", 1},
@@ -198,7 +202,8 @@ TEST_F(FileCommands, LoadSetsTheDefaultFolderAndForgetsTheLastFileCheck) {
     EXPECT_TRUE(LoadListFile(rig.env, false));
     EXPECT_EQ(rig.state.DefaultFolder, folder());
     EXPECT_TRUE(rig.state.LastFileCheck.empty());
-    EXPECT_EQ(rig.window.eventsStartingWith("status"), (std::vector<std::string>{"status Loading file(s)..."}));
+    EXPECT_EQ(rig.window.eventsStartingWith("status"),
+              (std::vector<std::string>{"status Loading file(s)..."}));
 }
 
 TEST_F(FileCommands, InDesignFilesGoToTheCheckWhateverFollows) {
@@ -208,7 +213,8 @@ TEST_F(FileCommands, InDesignFilesGoToTheCheckWhateverFollows) {
     AfbrSpeedOpen(rig.env, {kDataDir + "gamma.indd", kDataDir + "beta.indd"});
     EXPECT_TRUE(rig.state.DamagedFiles.empty());
     EXPECT_EQ(words(rig.state), (std::vector<std::string>{"ano!ther", "fi!nal", "hy!phen"}));
-    EXPECT_EQ(rig.state.LastFileCheck, (std::vector<std::string>{kDataDir + "gamma.indd", kDataDir + "beta.indd"}));
+    EXPECT_EQ(rig.state.LastFileCheck,
+              (std::vector<std::string>{kDataDir + "gamma.indd", kDataDir + "beta.indd"}));
     EXPECT_EQ(rig.state.DefaultFolder, kDataDir);
     EXPECT_EQ(rig.window.eventsStartingWith("ShowWordList").size(), 1u);
 
@@ -261,9 +267,9 @@ struct HangGuard {
 };
 
 TEST_F(FileCommands, DroppedWorkFileIsMergedAndShownAsTheOpenCommandShowsIt) {
-    const std::string work = write("hyphens.txt", workFileBytes({"zeb!ra", "1:2:-1:-1:-1:-1::-1:-1:-1", "ab!c",
-                                                                 "1:3:-1:-1:-1:-1::-1:-1:-1", "zeb!ra",
-                                                                 "2:4:-1:-1:-1:-1::-1:-1:-1"}));
+    const std::string work = write(
+        "hyphens.txt", workFileBytes({"zeb!ra", "1:2:-1:-1:-1:-1::-1:-1:-1", "ab!c",
+                                      "1:3:-1:-1:-1:-1::-1:-1:-1", "zeb!ra", "2:4:-1:-1:-1:-1::-1:-1:-1"}));
     AfbrSpeedOpen(rig.env, {work});
     CheckRig dropRig;
     dropRig.state.CollationLocale = "en_US";
@@ -289,7 +295,11 @@ TEST_F(FileCommands, CtrlZIsCutOnlyWhenItIsTheLastCharacterInTheFilesEncoding) {
         std::string after;
     } cases[] = {
         {"8-bit, Ctrl+Z", "ab!c 1\n\x1A", "ab!c 1\n"},
-        {"UTF-8 with byte-order mark, Ctrl+Z", "\xEF\xBB\xBF" "ab!c 1\n\x1A", "\xEF\xBB\xBF" "ab!c 1\n"},
+        {"UTF-8 with byte-order mark, Ctrl+Z",
+         "\xEF\xBB\xBF"
+         "ab!c 1\n\x1A",
+         "\xEF\xBB\xBF"
+         "ab!c 1\n"},
         {"UTF-16LE, U+001A", body + std::string("\x1A\0", 2), body},
         {"UTF-16LE, U+1A2B", body + "\x2B\x1A", body + "\x2B\x1A"},
         {"UTF-16BE, U+001A", bigEndian + std::string("\0\x1A", 2), bigEndian},
