@@ -85,6 +85,9 @@ void TForm1::createOccurrenceList() {
 }
 
 void TForm1::VSDblClick() {
+    // The list is being built anew.
+    if (checkRunning())
+        return;
     const int row = VS->focusedRow();
     if (row == -1)
         return;
