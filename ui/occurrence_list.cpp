@@ -121,6 +121,9 @@ void TForm1::VSDblClick() {
 }
 
 void TForm1::CBClick() {
+    // InDesign is busy with the check.
+    if (checkRunning())
+        return;
     const hyphenrec* selected = CB->selectedOccurrence();
     if (!selected)
         return;

@@ -83,11 +83,13 @@ protected:
             QCoreApplication::processEvents();
     }
 
-    QString row(int r) const { return form->VS->model()->data(form->VS->model()->index(r, 0)).toString(); }
-    QStringList allRows() const {
-        QStringList out;
+    std::string row(int r) const {
+        return form->VS->model()->data(form->VS->model()->index(r, 0)).toString().toStdString();
+    }
+    std::vector<std::string> allRows() const {
+        std::vector<std::string> out;
         for (int r = 0; r < form->VS->model()->rowCount(); ++r)
-            out << row(r);
+            out.push_back(row(r));
         return out;
     }
     std::string listFolder() const { return work.path() + "/"; }
@@ -126,15 +128,25 @@ TEST_F(ListKeeping, UndoBringsTheOccurrencesBackToTheJumpAndTheSave) {
 TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
     startDemo();
     form->IdboekClick();
-    const QStringList full = allRows();
+    const std::vector<std::string> full = allRows();
     const std::string fullStatus = form->statusText().toStdString();
     ASSERT_GT(full.size(), 1);
     form->DelAfbrBtn->click(); // one word in the history, for the Undo below
     form->IdboekClick();
     ASSERT_EQ(allRows(), full);
+    // The occurrences of a word with several, shown for a jump.
+    TMyStringList& list = form->state().WordList;
+    int several = 0;
+    while (several < list.count() && (!list.occurrences(several) || list.occurrences(several)->count() < 2))
+        ++several;
+    ASSERT_LT(several, list.count());
+    list.SetCurrentIndex(several);
+    form->VSDblClick();
+    ASSERT_TRUE(form->CB->isVisible());
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     form->VS->setFocus();
+    host->journal().clear();
 
     const std::string listFile = work.write("list.txt", "ham-burger\r\nkaas-schaaf\r\n");
     TOpenDialog::TestScope dialog([&](const OpenDialogRecord&) { return OpenDialogAnswer{{listFile}, -1}; });
@@ -144,6 +156,7 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
     } during{};
     QString exitHint;
     bool ran = false;
+    bool shownMidCheck = true;
     QTimer::singleShot(0, form.get(), [&] {
         ran = true;
         during = {form->OptiesBtn->isEnabled(), form->DelAfbrBtn->isEnabled(), form->NextItem->isEnabled(),
@@ -163,16 +176,22 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
         form->DeleteClick();
         form->MNUndeleteClick();
         form->AfbrSpeedClick();
+        form->CBClick();
+        form->VSDblClick();
+        shownMidCheck = form->CB->isVisible();
     });
     form->Idboek->trigger();
     settle();
 
     ASSERT_TRUE(ran) << "the check processed its messages";
     EXPECT_EQ(during, (Enabled{true, false, false, false, false, false, true, false, false, false, false}));
-    EXPECT_EQ(exitHint, "Abort");
+    EXPECT_EQ(exitHint.toStdString(), "Abort");
     EXPECT_FALSE(std::filesystem::exists(work.file(kWorkFileName))) << "nothing saved mid-check";
     EXPECT_TRUE(TOpenDialog::testRecords().empty()) << "no file dialog mid-check";
     EXPECT_EQ(form->state().DeletedWords.size(), 1u);
+    EXPECT_FALSE(shownMidCheck) << "no occurrence list of a list being built";
+    for (const JournalEntry& entry : host->journal().entries())
+        EXPECT_NE(entry.kind, JournalEntry::Kind::Select) << "no jump mid-check: " << entry.line();
     EXPECT_EQ(allRows(), full);
     EXPECT_EQ(form->statusText().toStdString(), fullStatus);
 
@@ -209,7 +228,7 @@ TEST_F(ListKeeping, TitleMarksAListChangedSinceItWasBuiltLoadedOrSaved) {
     EXPECT_FALSE(marked());
     form->DelAfbrBtn->click();
     EXPECT_TRUE(marked());
-    EXPECT_EQ(form->windowHandle()->title(), "Cesurix*");
+    EXPECT_EQ(form->windowHandle()->title().toStdString(), "Cesurix*");
     form->state().DefaultFolder = listFolder();
     form->EindeSaveBtn->click();
     EXPECT_FALSE(marked()) << "saved";
@@ -269,7 +288,7 @@ TEST_F(ListKeeping, RestoreLoadsTheKeptListBackIntoItsFolder) {
     form->IDActief->trigger();
     form->state().DefaultFolder = listFolder();
     form->DelAfbrBtn->click();
-    const QStringList before = allRows();
+    const std::vector<std::string> before = allRows();
     form->close();
 
     startDocument();
@@ -277,7 +296,7 @@ TEST_F(ListKeeping, RestoreLoadsTheKeptListBackIntoItsFolder) {
     ASSERT_TRUE(form->MNRestore->isEnabled());
     form->MNRestore->trigger();
     EXPECT_EQ(allRows(), before);
-    EXPECT_EQ(form->statusText(), "2 words in list; 2 hyphenations");
+    EXPECT_EQ(form->statusText().toStdString(), "2 words in list; 2 hyphenations");
     EXPECT_EQ(form->state().DefaultFolder, listFolder());
     EXPECT_TRUE(form->isWindowModified()) << "saved nowhere yet";
     form->EindeSaveBtn->click();
@@ -293,10 +312,10 @@ TEST_F(ListKeeping, RestoreOverAChangedListKeepsThatListInstead) {
     form->IDActief->trigger();
     form->NextItem->click();
     form->DelAfbrBtn->click(); // kaas!schaaf
-    const QStringList changed = allRows();
+    const std::vector<std::string> changed = allRows();
 
     form->MNRestore->trigger();
-    EXPECT_EQ(allRows(), (QStringList{"kaas!schaaf 1:2", "zeb!ra 1:3"}));
+    EXPECT_EQ(allRows(), (std::vector<std::string>{"kaas!schaaf 1:2", "zeb!ra 1:3"}));
     form->MNRestore->trigger();
     EXPECT_EQ(allRows(), changed) << "the list shown before was kept in its place";
 }
