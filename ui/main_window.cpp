@@ -26,8 +26,8 @@
 #include "core/user_locale.h"
 #include "core/word_list_view.h"
 #include "indesign/automation.h"
-#include "indesign/scan.h"
 #include "indesign/file_commands.h"
+#include "indesign/scan.h"
 #include "ui/recovery_file.h"
 #include "ui/word_list_model.h"
 #include "util/text_helpers.h"
@@ -547,7 +547,7 @@ void TForm1::MNRestoreClick() {
         source = kept + ".restoring";
         QFile::remove(source);
         if (!QFile::rename(kept, source))
-            throw std::runtime_error("Cannot read " + RecoveryListPath());
+            throw std::runtime_error("Cannot move the discarded list aside: " + RecoveryListPath());
     }
     const unsigned clears = m_state.WordList.clearCount();
     try {

@@ -274,6 +274,23 @@ TEST_F(ListKeeping, AChangedListIsKeptBeforeItIsDiscarded) {
     }
 }
 
+TEST_F(ListKeeping, AChangedListThatCannotBeKeptKeepsTheWindowOpen) {
+    // A file where the data folder should be: the folder cannot be made.
+    const std::string blocked = work.write("not-a-folder", "");
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(blocked));
+    startDocument();
+    form->IDActief->trigger();
+    form->DelAfbrBtn->click();
+    form->close();
+    settle();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(form->state().WordList.count(), 2) << "the list is still there to be saved";
+    ASSERT_FALSE(TVraagBoxDlg::testRecords().empty());
+    EXPECT_EQ(TVraagBoxDlg::testRecords().back().kind, VraagKind::Error);
+    EXPECT_EQ(TVraagBoxDlg::lastSummary().rfind("error: Cannot create the data folder " + blocked + "/", 0), 0u)
+        << TVraagBoxDlg::lastSummary();
+}
+
 TEST_F(ListKeeping, AnUnchangedListIsNotKept) {
     startDocument();
     form->IDActief->trigger();
