@@ -21,7 +21,8 @@ struct ProgramState {
 
     TMyStringList WordList;
     int HyphenationCount = 0;
-    std::vector<std::string> DeletedWords; ///< undo history, most recent first
+    /// The undo history, most recent first: removed entries with their occurrences.
+    std::vector<DeletedEntry> DeletedWords;
     int InDesignVersion = 0;               ///< 0 for CS2 and at start; 5 CS3, 6 CS4, 7 CS5
     int AnsiCodePage = 1252;
     std::string CollationLocale;           ///< ICU locale name of the collator; empty: default

@@ -53,7 +53,13 @@ void TMyStringList::remove(int index) {
     ++m_gapLength;
 }
 
+std::unique_ptr<Treclist> TMyStringList::takeOccurrences(int index) {
+    checkIndex(index);
+    return std::move(at(index).occurrences);
+}
+
 void TMyStringList::clear() {
+    ++m_clearCount;
     m_entries.clear();
     m_gapStart = 0;
     m_gapLength = 0;

@@ -31,7 +31,11 @@ public:
     void insert(int index, std::u16string word, std::unique_ptr<Treclist> occurrences = nullptr);
     /// Releases the entry's occurrences with their records, then removes the entry.
     void remove(int index);
+    /// Hands the entry's occurrences over to the caller; the entry keeps none.
+    std::unique_ptr<Treclist> takeOccurrences(int index);
     void clear();
+    /// How often the list was cleared: a change tells that it was built anew.
+    unsigned clearCount() const { return m_clearCount; }
     /// Room for this many entries in all, so that a load of known size grows the list once.
     void reserve(int entries);
 
@@ -73,4 +77,11 @@ private:
     std::vector<Entry> m_entries;
     size_t m_gapStart = 0;
     size_t m_gapLength = 0;
+    unsigned m_clearCount = 0;
+};
+
+/// A removed entry in the undo history: the word with the occurrences it had.
+struct DeletedEntry {
+    std::u16string word;
+    std::unique_ptr<Treclist> occurrences;
 };

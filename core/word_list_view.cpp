@@ -113,7 +113,8 @@ void DeleteClick(ProgramState& state, WindowPort& window) {
     const int k = list.CurrentIndex();
     if (k < 0 || k >= list.count())
         return;
-    state.DeletedWords.insert(state.DeletedWords.begin(), utf16ToUtf8(list.word(k)));
+    state.DeletedWords.insert(state.DeletedWords.begin(), DeletedEntry{list.word(k), list.takeOccurrences(k)});
+    state.ListModified = true;
     if (static_cast<int>(state.DeletedWords.size()) > kDeletedWordsMax)
         state.DeletedWords.pop_back();
 
@@ -141,7 +142,10 @@ void MNUndeleteClick(ProgramState& state, WindowPort& window) {
     if (state.DeletedWords.empty())
         return;
     TMyStringList& list = state.WordList;
-    std::u16string word = utf8ToUtf16(state.DeletedWords.front());
+    DeletedEntry entry = std::move(state.DeletedWords.front());
+    state.DeletedWords.erase(state.DeletedWords.begin());
+    state.ListModified = true;
+    const std::u16string& word = entry.word;
 
     const int count = list.count();
     int i = std::max(list.CurrentIndex(), 0);
@@ -162,11 +166,10 @@ void MNUndeleteClick(ProgramState& state, WindowPort& window) {
     if (view)
         view->beginUpdate();
     if (append) {
-        i = list.add(std::move(word));
+        i = list.add(std::move(entry.word), std::move(entry.occurrences));
     } else {
-        list.insert(i, std::move(word));
+        list.insert(i, std::move(entry.word), std::move(entry.occurrences));
     }
-    state.DeletedWords.erase(state.DeletedWords.begin());
     if (view)
         view->setRowCount(list.count());
     list.SetCurrentIndex(i);
@@ -183,10 +186,15 @@ PopupEntries afbrpopPopup(const ProgramState& state) {
     return entries;
 }
 
-ToolbarStates toolbarStates(ProgramState& state, bool enabled) {
+ToolbarStates toolbarStates(ProgramState& state, bool enabled, bool checkRunning) {
     ToolbarStates states;
     if (!enabled)
         return states;
+    if (checkRunning || state.ScanBusy) {
+        // The check rebuilds the list: only the options and the stop stay.
+        states.OptiesBtn = states.EindeBtn = true;
+        return states;
+    }
     TMyStringList& list = state.WordList;
     const int n = list.count();
     const int k = list.CurrentIndex();

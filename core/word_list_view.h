@@ -27,10 +27,10 @@ void ShowCurrentWord(ProgramState& state, WindowPort& window);
 
 void NextItemClick(ProgramState& state, WindowPort& window);
 void PrevItemClick(ProgramState& state, WindowPort& window);
-/// Removes the current word, keeping its text (not its occurrences) in the undo history.
+/// Removes the current word, keeping the entry with its occurrences in the undo history.
 void DeleteClick(ProgramState& state, WindowPort& window);
-/// Brings back the most recently removed word at its place in code-unit order, without
-/// occurrences.
+/// Brings back the most recently removed entry, with its occurrences, at its word's place
+/// in code-unit order.
 void MNUndeleteClick(ProgramState& state, WindowPort& window);
 
 /// Which entries of the list's pop-up menu are visible.
@@ -50,9 +50,9 @@ struct ToolbarStates {
     bool EindeSaveBtn = false;
     bool EindeBtn = false;
 };
-/// The states `UpdateButtons` sets: all off when not enabled, else by the list and its
-/// current word.
-ToolbarStates toolbarStates(ProgramState& state, bool enabled);
+/// The states `UpdateButtons` sets: all off when not enabled; while a check runs (`ScanBusy`
+/// or `checkRunning`) only `OptiesBtn` and `EindeBtn`; else by the list and its current word.
+ToolbarStates toolbarStates(ProgramState& state, bool enabled, bool checkRunning = false);
 
 /// `HyphenToken` for the tag of a "Display hyphen (list)" entry: 0 "!", 1 "_", 2 "~", 3 "-".
 /// Another tag leaves it as it is. Returns whether the tag was known.

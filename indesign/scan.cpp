@@ -311,6 +311,8 @@ void runMenuCheck(CheckEnvironment& env, bool book) {
     try {
         ScanDocuments(env, std::nullopt, book);
         env.window.ShowWordList();
+        if (state.StopRequested)
+            env.window.ShowStatus("Stopped: " + std::to_string(state.WordList.count()) + " words so far");
     } catch (...) {
         state.ScanBusy = false;
         env.window.setExitHint(kHintExit);

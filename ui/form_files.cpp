@@ -119,6 +119,8 @@ TOpenDialog::TestScope::~TestScope() {
 // The open and drop commands of the main window
 
 void TForm1::AfbrSpeedClick() {
+    if (checkRunning())
+        return;
     const std::vector<std::string> chosen = OpenDialog.Execute(this, m_state.DefaultFolder);
     if (chosen.empty())
         return;

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -25,7 +26,9 @@
 #include "core/user_locale.h"
 #include "core/word_list_view.h"
 #include "indesign/automation.h"
+#include "indesign/file_commands.h"
 #include "indesign/scan.h"
+#include "ui/recovery_file.h"
 #include "ui/word_list_model.h"
 #include "util/text_helpers.h"
 #include "util/tick_count.h"
@@ -103,7 +106,8 @@ void TSquare::mouseReleaseEvent(QMouseEvent* event) {
 TForm1::TForm1(const WindowTitles* titles, QWidget* parent)
     : QMainWindow(parent), VB(this), m_messages(VB), m_toolTips(this), m_titles(titles) {
     initIconResources();
-    setWindowTitle("Cesurix");
+    // "[*]": the modified mark while the list has unsaved changes.
+    setWindowTitle("Cesurix[*]");
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
@@ -227,6 +231,9 @@ void TForm1::createOptionsMenu() {
     Idboek->setVisible(false);
     connect(IDActief, &QAction::triggered, this, [this] { guarded([&] { IDActiefClick(); }); });
     connect(Idboek, &QAction::triggered, this, [this] { guarded([&] { IdboekClick(); }); });
+    MNRestore = OptiePop->addAction("Restore discarded list");
+    MNRestore->setEnabled(HasRecoveryList());
+    connect(MNRestore, &QAction::triggered, this, [this] { guarded([&] { MNRestoreClick(); }); });
     OptiePop->addSeparator(); // N4
 
     Include1 = OptiePop->addMenu("Include");
@@ -368,6 +375,14 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    try {
+        KeepDiscardedList(m_state);
+    } catch (const std::exception& error) {
+        // Closing would lose the changed list: stay open so that it can be saved.
+        reportError(error.what());
+        event->ignore();
+        return;
+    }
     FormClose();
     event->accept();
 }
@@ -392,7 +407,7 @@ void TForm1::ShowStatus(const std::string& text) {
 }
 
 void TForm1::UpdateButtons(bool enabled) {
-    const ToolbarStates states = toolbarStates(m_state, enabled);
+    const ToolbarStates states = toolbarStates(m_state, enabled, checkRunning());
     OptiesBtn->setEnabled(states.OptiesBtn);
     DelAfbrBtn->setEnabled(states.DelAfbrBtn);
     NextItem->setEnabled(states.NextItem);
@@ -474,21 +489,40 @@ CheckEnvironment TForm1::environment() {
     return CheckEnvironment{m_state, *this, m_messages, m_titles ? m_titles : &noTitles};
 }
 
+void TForm1::enableListCommands() {
+    const bool idle = !checkRunning();
+    for (QAction* entry : {Delete1, MNUndelete, IDActief, Idboek})
+        entry->setEnabled(idle);
+    MNRestore->setEnabled(idle && HasRecoveryList());
+    UpdateButtons(true);
+}
+
+void TForm1::showModified() {
+    setWindowModified(m_state.ListModified);
+}
+
 bool TForm1::runCheck(const std::function<void(CheckEnvironment&)>& check) {
     if (m_checkDepth > 0)
         return false;
+    KeepDiscardedList(m_state);
     ++m_checkDepth;
+    enableListCommands();
     struct EndOfCheck {
         TForm1& form;
+        unsigned clears;
         ~EndOfCheck() {
             --form.m_checkDepth;
+            if (form.m_state.WordList.clearCount() != clears)
+                form.m_state.ListModified = false; // built anew
+            form.showModified();
+            form.enableListCommands();
             if (form.m_closePending) {
                 form.m_closePending = false;
                 // Posted: the close must not run inside the handler that ran the check.
                 QTimer::singleShot(0, &form, [f = &form] { f->close(); });
             }
         }
-    } endOfCheck{*this};
+    } endOfCheck{*this, m_state.WordList.clearCount()};
     CheckEnvironment env = environment();
     check(env);
     return true;
@@ -502,8 +536,48 @@ void TForm1::IdboekClick() {
     runCheck([](CheckEnvironment& env) { ::IdboekClick(env); });
 }
 
+void TForm1::MNRestoreClick() {
+    if (checkRunning() || !HasRecoveryList())
+        return;
+    const QString kept = QFile::decodeName(QByteArray::fromStdString(RecoveryListPath()));
+    const std::string folder = RecoveredDefaultFolder();
+    QString source = kept;
+    if (m_state.ListModified && m_state.WordList.count() > 0) {
+        // The shown list is kept in the file's place before it is replaced; read from aside.
+        source = kept + ".restoring";
+        QFile::remove(source);
+        if (!QFile::rename(kept, source))
+            throw std::runtime_error("Cannot move the discarded list aside: " + RecoveryListPath());
+    }
+    const unsigned clears = m_state.WordList.clearCount();
+    try {
+        runCheck([&](CheckEnvironment& env) {
+            AfbrSpeedOpen(env, {QFile::encodeName(source).toStdString()});
+        });
+    } catch (...) {
+        if (source != kept && !QFile::exists(kept))
+            QFile::rename(source, kept);
+        throw;
+    }
+    if (m_state.WordList.clearCount() != clears) {
+        m_state.DefaultFolder = folder;
+        // Saved nowhere but in the recovery file.
+        m_state.ListModified = m_state.WordList.count() > 0;
+        if (source != kept && m_state.DamagedFiles.empty())
+            QFile::remove(source);
+    }
+    showModified();
+    enableListCommands();
+}
+
 void TForm1::EindeSaveClick() {
-    SaveLists(m_state, m_messages);
+    if (checkRunning())
+        return;
+    const std::string kept = SaveLists(m_state, m_messages);
+    m_state.ListModified = false;
+    showModified();
+    if (!kept.empty())
+        ShowStatus(KeptDamagedStatus(kept));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -516,6 +590,7 @@ void TForm1::OptiesBtnClick() {
 
 bool TForm1::OptiePopPopup() {
     OptiesBtn->setDown(false);
+    MNRestore->setEnabled(!checkRunning() && HasRecoveryList());
     IDActief->setVisible(true);
     if (m_state.InDesignVersion == 0) {
         static const NoTitles noTitles;
@@ -604,11 +679,17 @@ void TForm1::PrevItemClick() {
 }
 
 void TForm1::DeleteClick() {
+    if (checkRunning())
+        return;
     ::DeleteClick(m_state, *this);
+    showModified();
 }
 
 void TForm1::MNUndeleteClick() {
+    if (checkRunning())
+        return;
     ::MNUndeleteClick(m_state, *this);
+    showModified();
 }
 
 void TForm1::afbrpopPopup() {

@@ -70,9 +70,11 @@ public:
     /// Whether tool tips are shown.
     bool hintsOn() const { return m_toolTips.enabled(); }
 
-    /// Runs a check of InDesign documents with this window's environment. While it runs, a
-    /// close of the window becomes a stop request and the window closes when the check has
-    /// ended; a second check is not started. Returns false when one was running already.
+    /// Runs a check of InDesign documents (or a load) with this window's environment. A changed
+    /// list is kept as the recovery file first. While it runs, the commands that use the list
+    /// are disabled and a close of the window becomes a stop request, the window closing when
+    /// the check has ended; a second check is not started. Returns false when one was running
+    /// already.
     bool runCheck(const std::function<void(CheckEnvironment&)>& check);
 
     // Window port.
@@ -104,6 +106,9 @@ public:
     void Panel2Click(Qt::KeyboardModifiers modifiers);
     void IDActiefClick();
     void IdboekClick();
+    /// "Restore discarded list": loads the kept list as the open command would, back in the
+    /// folder it had; the shown list, when changed, is kept in its place.
+    void MNRestoreClick();
     void EindeSaveClick();
     void AfbrSpeedClick();
     /// The drop command with the dropped files in drop order; false when nothing was dropped.
@@ -157,6 +162,7 @@ public:
     QMenu* OptiePop = nullptr;
     QAction* IDActief = nullptr;
     QAction* Idboek = nullptr;
+    QAction* MNRestore = nullptr;
     QMenu* Include1 = nullptr;
     QAction* mettabel = nullptr;
     QAction* metfootnotes = nullptr;
@@ -200,6 +206,10 @@ private:
     void addToolSeparator();
     void layoutStrips();
     CheckEnvironment environment();
+    /// Enables what reads, changes or saves the list, unless a check runs.
+    void enableListCommands();
+    /// The title's modified mark follows `ListModified`.
+    void showModified();
 
     ProgramState m_state;
     VraagMessagePort m_messages;

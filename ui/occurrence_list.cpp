@@ -85,6 +85,9 @@ void TForm1::createOccurrenceList() {
 }
 
 void TForm1::VSDblClick() {
+    // The list is being built anew.
+    if (checkRunning())
+        return;
     const int row = VS->focusedRow();
     if (row == -1)
         return;
@@ -118,6 +121,9 @@ void TForm1::VSDblClick() {
 }
 
 void TForm1::CBClick() {
+    // InDesign is busy with the check.
+    if (checkRunning())
+        return;
     const hyphenrec* selected = CB->selectedOccurrence();
     if (!selected)
         return;

@@ -90,6 +90,12 @@ protected:
         return out;
     }
     int current() { return state.WordList.CurrentIndex(); }
+    std::vector<std::u16string> history() const {
+        std::vector<std::u16string> out;
+        for (const DeletedEntry& entry : state.DeletedWords)
+            out.push_back(entry.word);
+        return out;
+    }
 };
 
 TEST_F(WordListView, RowTextShowsLocationsInBothForms) {
@@ -194,6 +200,16 @@ TEST_F(WordListView, ToolbarFollowsListAndCurrentWord) {
     }
 }
 
+TEST_F(WordListView, DuringACheckOnlyOptionsAndExitStayEnabled) {
+    fill({u"a!a", u"b!b", u"c!c"});
+    NextItemClick(state, window);
+    state.ScanBusy = true;
+    const ToolbarStates s = toolbarStates(state, true);
+    EXPECT_TRUE(s.OptiesBtn);
+    EXPECT_TRUE(s.EindeBtn) << "it stops the check";
+    EXPECT_FALSE(s.DelAfbrBtn || s.NextItem || s.PrevItem || s.AfbrSpeed || s.EindeSaveBtn);
+}
+
 TEST_F(WordListView, DeletingMovesToNextThenLastThenEmpty) {
     fill({u"a!a", u"b!b", u"c!c"});
     NextItemClick(state, window);
@@ -214,7 +230,7 @@ TEST_F(WordListView, DeletingMovesToNextThenLastThenEmpty) {
     EXPECT_EQ(window.status, "List is empty");
     EXPECT_EQ(window.edit, u"a-a") << "the edit field keeps the removed word";
     EXPECT_EQ(view.updateDepth, 0);
-    EXPECT_EQ(state.DeletedWords, (std::vector<std::string>{"a!a", "c!c", "b!b"}));
+    EXPECT_EQ(history(), (std::vector<std::u16string>{u"a!a", u"c!c", u"b!b"}));
 
     DeleteClick(state, window); // nothing current: nothing happens
     EXPECT_EQ(state.DeletedWords.size(), 3u);
@@ -247,25 +263,27 @@ TEST_F(WordListView, UndoPutsWordsBackInCodeUnitOrder) {
         view.rows = static_cast<int>(c.list.size());
         view.focused = c.focus;
         view.selected.clear();
-        state.DeletedWords = {utf16ToUtf8(c.word), "older"};
+        state.DeletedWords.clear();
+        state.DeletedWords.push_back({c.word, nullptr});
+        state.DeletedWords.push_back({u"older", nullptr});
         MNUndeleteClick(state, window);
         EXPECT_EQ(words(), c.after);
         EXPECT_EQ(current(), c.current);
         EXPECT_EQ(view.rows, static_cast<int>(c.after.size()));
         EXPECT_EQ(window.status, std::to_string(c.after.size()) + " words in lijst");
-        EXPECT_EQ(state.DeletedWords, std::vector<std::string>{"older"});
+        EXPECT_EQ(history(), std::vector<std::u16string>{u"older"});
         EXPECT_EQ(view.updateDepth, 0);
     }
 }
 
-TEST_F(WordListView, UndoAfterRemovingTheOnlyWordRestoresItWithoutLocations) {
+TEST_F(WordListView, UndoAfterRemovingTheOnlyWordRestoresItAsTheOnlyEntry) {
     addWord(u"enig!ste", {record(1, 2)});
     ShowWordList(state, window);
     DeleteClick(state, window);
     MNUndeleteClick(state, window);
     ASSERT_EQ(state.WordList.count(), 1);
     EXPECT_EQ(current(), 0);
-    EXPECT_EQ(VSGetText(state, 0), u"enig!ste");
+    EXPECT_EQ(VSGetText(state, 0), u"enig!ste 1:2");
     EXPECT_EQ(window.edit, u"enig-ste");
     EXPECT_EQ(window.status, "1 words in lijst");
 
@@ -273,6 +291,45 @@ TEST_F(WordListView, UndoAfterRemovingTheOnlyWordRestoresItWithoutLocations) {
     MNUndeleteClick(state, window); // empty history: nothing
     EXPECT_EQ(state.WordList.count(), 1);
     EXPECT_EQ(window.status, before);
+}
+
+TEST_F(WordListView, UndoBringsBackTheEntryWithItsOccurrences) {
+    addWord(u"a!a", {record(1, 1)});
+    addWord(u"b!b", {record(2, 3), record(4, 5, 1, "9", 30, 1)});
+    addWord(u"c!c", {record(6, 7)});
+    ShowWordList(state, window);
+    const std::u16string before = VSGetText(state, 1);
+
+    NextItemClick(state, window);
+    DeleteClick(state, window);
+    DeleteClick(state, window); // c!c: the history is most recent first
+    MNUndeleteClick(state, window);
+    MNUndeleteClick(state, window);
+    ASSERT_EQ(words(), (std::vector<std::u16string>{u"a!a", u"b!b", u"c!c"}));
+    EXPECT_EQ(current(), 1);
+    EXPECT_EQ(VSGetText(state, 1), before);
+    ASSERT_NE(state.WordList.occurrences(1), nullptr);
+    ASSERT_EQ(state.WordList.occurrences(1)->count(), 2);
+    EXPECT_EQ(*state.WordList.occurrences(1)->record(1), record(4, 5, 1, "9", 30, 1));
+    EXPECT_EQ(VSGetText(state, 2), u"c!c 6:7");
+}
+
+TEST_F(WordListView, RemovingAndUndoMarkTheListModified) {
+    fill({u"a!a", u"b!b"});
+    EXPECT_FALSE(state.ListModified);
+    DeleteClick(state, window);
+    EXPECT_TRUE(state.ListModified);
+    state.ListModified = false;
+    MNUndeleteClick(state, window);
+    EXPECT_TRUE(state.ListModified);
+
+    // Operations that change nothing leave the mark alone.
+    state.ListModified = false;
+    MNUndeleteClick(state, window); // empty history
+    view.focused = -1;
+    view.selected.clear();
+    DeleteClick(state, window); // no current word
+    EXPECT_FALSE(state.ListModified);
 }
 
 TEST_F(WordListView, HistoryKeepsThe25MostRecentWordsExactly) {
@@ -314,7 +371,7 @@ TEST_F(WordListView, PopupEntriesFollowListAndHistory) {
             addWord(u"x");
         state.DeletedWords.clear();
         if (c.history)
-            state.DeletedWords.push_back("y");
+            state.DeletedWords.push_back({u"y", nullptr});
         const PopupEntries p = afbrpopPopup(state);
         EXPECT_EQ(p.Delete1, c.remove);
         EXPECT_EQ(p.MNUndelete, c.undo);

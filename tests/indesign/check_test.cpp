@@ -142,7 +142,7 @@ TEST(Check, StopRequestEndsTheBookAfterTheCurrentDocument) {
     EXPECT_EQ(rig.journal(), (std::vector<std::string>{"open " + kDataDir + "alpha.indd window=false",
                                                         "close alpha.indd save=no"}));
     EXPECT_FALSE(rig.state.StopRequested);
-    EXPECT_EQ(rig.window.status, "1 words in list; 1 hyphenations");
+    EXPECT_EQ(rig.window.status, "Stopped: 1 words so far") << "not a complete-looking count";
 }
 
 TEST(Check, FileNameWithAQuoteStillYieldsItsLines) {

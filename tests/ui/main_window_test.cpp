@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -34,6 +35,9 @@ public:
         static int argc = 1;
         static char name[] = "ui_tests";
         static char* argv[] = {name, nullptr};
+        // A changed list is kept in the user's data folder: never the real one.
+        static QTemporaryDir dataHome;
+        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
         if (!QApplication::instance())
             new CesurixApplication(argc, argv);
     }
@@ -111,7 +115,8 @@ protected:
 
 TEST_F(Window, StartsWithTheDesignAndOnlyTheAlwaysAvailableButtons) {
     startWith(true, false);
-    EXPECT_EQ(form->windowTitle(), "Cesurix");
+    EXPECT_EQ(form->windowTitle(), "Cesurix[*]") << "the mark shows while the list has changes";
+    EXPECT_FALSE(form->isWindowModified());
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(form->size(), QSize(381, 319));
@@ -151,6 +156,7 @@ TEST_F(Window, OptionsMenuHasEveryEntryWithItsStartState) {
     } entries[] = {
         {form->IDActief, "Check &active document", false, false},
         {form->Idboek, "Check book", false, false},
+        {form->MNRestore, "Restore discarded list", false, false},
         {form->Include1->menuAction(), "Include", false, false},
         {form->mettabel, "Tables", true, true},
         {form->metfootnotes, "Footnotes", true, true},
@@ -173,7 +179,7 @@ TEST_F(Window, OptionsMenuHasEveryEntryWithItsStartState) {
         EXPECT_EQ(e.action->isChecked(), e.checked);
     }
     EXPECT_TRUE(form->excla1->actionGroup() && form->excla1->actionGroup()->isExclusive());
-    EXPECT_EQ(form->OptiePop->actions().size(), 7) << "2 checks, N4, Include, Display, N2, About";
+    EXPECT_EQ(form->OptiePop->actions().size(), 8) << "2 checks, Restore, N4, Include, Display, N2, About";
     EXPECT_TRUE(form->state().Include.mettabel && form->state().Include.metfootnotes);
 
     form->pagenumbers->trigger();
@@ -270,12 +276,12 @@ TEST_F(Window, WalkingDeletingAndUndoThroughTheControls) {
 
     form->MNUndelete->trigger();
     ASSERT_EQ(rows(), 1);
-    EXPECT_EQ(row(0), "ham!burger") << "back without its locations";
+    EXPECT_EQ(row(0), "ham!burger 1:1;  2:1") << "back with its locations";
     EXPECT_EQ(form->statusText(), "1 words in lijst");
     form->MNUndelete->trigger();
     form->MNUndelete->trigger();
     ASSERT_EQ(rows(), 3);
-    EXPECT_EQ(row(2), "zeb!ra");
+    EXPECT_EQ(row(2), "zeb!ra 1:3");
     EXPECT_EQ(form->VS->currentIndex().row(), 2) << "appended at the end, current";
     EXPECT_EQ(form->Edit->text(), "zeb-ra");
 }
@@ -330,7 +336,7 @@ TEST_F(Window, ListPopupShowsOnlyWhatCanBeDone) {
         form->state().WordList.clear();
         form->state().DeletedWords.clear();
         if (c.history)
-            form->state().DeletedWords.push_back("weg!gegooid");
+            form->state().DeletedWords.push_back({u"weg!gegooid", nullptr});
         fillWords(c.words);
         form->afbrpopPopup();
         EXPECT_EQ(form->Delete1->isVisible(), c.remove);
