@@ -65,7 +65,8 @@ bool HasRecordShape(std::u16string_view line);
 bool ReadRecordLine(std::u16string_view line, hyphenrec& rec);
 
 /// 10 an InDesign document (by its extension), 3 a work file or numbered word list, 0 another
-/// word list, 99 unusable (also when the file cannot be opened or read). Never throws.
+/// word list, 99 unusable (also when the file cannot be opened or read, or is not a regular
+/// file: a pipe or a device is refused without waiting on it). Never throws.
 int ClassifyFile(const std::string& path);
 /// Whether the file holds a work file as LoadWorkFile tells it: its second line has the shape
 /// of a record line, damaged or not. False for a file that cannot be read or is not a regular
@@ -83,7 +84,9 @@ int ClassifyFirstLine(std::string_view line);
 /// files and no temporary file. Temporary files that an earlier save, since killed, left in
 /// the folder are removed. A file to be replaced that is one of state.DamagedFiles (the same
 /// file, by identity) is first kept beside it as "<name>.damaged" (or "<name>.damaged.N" when
-/// that name is taken).
+/// that name is taken), and leaves state.DamagedFiles once replaced.
+/// Words without occurrences that the merge would drop anyway (an empty word, a word that
+/// another entry also holds) are left out first, so the work file opens as the list shown.
 /// Throws ListFileError naming the file that could not be written.
 /// Returns the path of the kept damaged file, empty when none was kept.
 std::string SaveLists(ProgramState& state, MessagePort& messages);
