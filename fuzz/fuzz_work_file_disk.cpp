@@ -16,15 +16,21 @@
 
 namespace {
 
-// One file for the whole run, rewritten for every input.
+char g_scratchName[] = "/tmp/cesurix_fuzz_work_file_XXXXXX";
+
+void removeScratchFile() {
+    ::unlink(g_scratchName);
+}
+
+// One file for the whole run, rewritten for every input and removed at exit.
 const std::string& scratchFile() {
     static const std::string path = [] {
-        std::string name = "/tmp/cesurix_fuzz_work_file_XXXXXX";
-        const int fd = ::mkstemp(name.data());
+        const int fd = ::mkstemp(g_scratchName);
         if (fd < 0)
             std::abort();
         ::close(fd);
-        return name;
+        std::atexit(removeScratchFile);
+        return std::string(g_scratchName);
     }();
     return path;
 }
