@@ -1,13 +1,16 @@
 #include "core/ansi_codepage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <unicode/ucnv.h>
+#include <unicode/ucnv_err.h>
 #include <unicode/utf16.h>
 
 namespace {
@@ -118,6 +121,73 @@ LocaleParts parseLocale(std::string_view locale) {
     return parts;
 }
 
+// What each byte of a code page reads as, for AnsiToUtf16. A single-byte code page needs only
+// `single`; in a double-byte one a lead byte reads with its trail byte through `pairs`.
+struct DecodeTable {
+    static constexpr char16_t kLeadByte = 0xFFFF; // in `single`: look the pair up instead
+    std::array<char16_t, 256> single{};
+    std::vector<char16_t> pairs; // (lead - 0x80) * 256 + trail; empty for a single-byte page
+};
+
+// One byte sequence through the converter: its one UTF-16 unit, or -1 when the code page
+// does not define it (or needs more bytes).
+int convertOne(UConverter* converter, const char* bytes, int32_t length) {
+    ucnv_resetToUnicode(converter);
+    UChar out[4];
+    UErrorCode error = U_ZERO_ERROR;
+    const int32_t units = ucnv_toUChars(converter, out, 4, bytes, length, &error);
+    return U_SUCCESS(error) && units == 1 ? out[0] : -1;
+}
+
+DecodeTable buildDecodeTable(int codePage) {
+    const std::string name = "windows-" + std::to_string(codePage);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(name.c_str(), &status));
+    if (U_FAILURE(status))
+        throw std::runtime_error("No converter for " + name + ": " + u_errorName(status));
+    // An undefined sequence must fail, not come back as ICU's substitute character.
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    if (U_FAILURE(status))
+        throw std::runtime_error("Cannot set up the converter for " + name + ": " + u_errorName(status));
+
+    DecodeTable table;
+    // Windows keeps ASCII below 0x80 in every ANSI code page; some ICU tables swap controls.
+    for (int byte = 0; byte < 0x80; ++byte)
+        table.single[byte] = static_cast<char16_t>(byte);
+    const bool doubleByte = ucnv_getMaxCharSize(converter.get()) > 1;
+    if (doubleByte)
+        table.pairs.assign(0x80 * 256, u'\uFFFD');
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        const char one = static_cast<char>(lead);
+        const int alone = convertOne(converter.get(), &one, 1);
+        if (alone >= 0 || !doubleByte) {
+            table.single[lead] = alone >= 0 ? static_cast<char16_t>(alone) : u'\uFFFD';
+            continue;
+        }
+        bool isLead = false;
+        for (int trail = 0; trail < 0x100; ++trail) {
+            const char two[2] = {one, static_cast<char>(trail)};
+            const int unit = convertOne(converter.get(), two, 2);
+            if (unit >= 0) {
+                table.pairs[static_cast<size_t>(lead - 0x80) * 256 + trail] = static_cast<char16_t>(unit);
+                isLead = true;
+            }
+        }
+        table.single[lead] = isLead ? DecodeTable::kLeadByte : u'\uFFFD';
+    }
+    return table;
+}
+
+const DecodeTable& decodeTableFor(int codePage) {
+    static std::mutex mutex;
+    static std::map<int, std::unique_ptr<const DecodeTable>> tables;
+    std::lock_guard lock(mutex);
+    std::unique_ptr<const DecodeTable>& table = tables[codePage];
+    if (!table)
+        table = std::make_unique<const DecodeTable>(buildDecodeTable(codePage));
+    return *table;
+}
+
 } // namespace
 
 bool isAnsiCodePageSupported(int codePage) {
@@ -216,4 +286,74 @@ int LocaleAnsiCodePage(std::string_view locale) {
         return simplified ? 936 : 950;
     }
     return 1252;
+}
+
+std::u16string AnsiToUtf16(std::string_view bytes, int codePage) {
+    const DecodeTable& table = decodeTableFor(isAnsiCodePageSupported(codePage) ? codePage : 1252);
+    std::u16string text(bytes.size(), u'\0');
+    char16_t* out = text.data();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        char16_t unit = table.single[byte];
+        if (unit == DecodeTable::kLeadByte) {
+            unit = u'\uFFFD';
+            if (i + 1 < bytes.size()) {
+                const auto trail = static_cast<unsigned char>(bytes[i + 1]);
+                const char16_t paired = table.pairs[static_cast<size_t>(byte - 0x80) * 256 + trail];
+                if (paired != u'\uFFFD') {
+                    unit = paired;
+                    ++i;
+                }
+            }
+        }
+        *out++ = unit;
+    }
+    text.resize(static_cast<size_t>(out - text.data()));
+    return text;
+}
+
+bool isValidUtf8(std::string_view bytes) {
+    const auto* pos = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = pos + bytes.size();
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    while (pos != end) {
+        // Text is mostly ASCII: eight bytes at a time while none has its high bit set.
+        uint64_t block;
+        if (end - pos >= 8 && (std::memcpy(&block, pos, sizeof block), (block & kHighBits) == 0)) {
+            pos += 8;
+            continue;
+        }
+        const unsigned char lead = *pos;
+        if (lead < 0x80) {
+            ++pos;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80; // the range of the second byte, which rules out overlong
+        unsigned char high = 0xBF; // forms, surrogates and values past U+10FFFF
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            if (lead == 0xE0)
+                low = 0xA0;
+            else if (lead == 0xED)
+                high = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            if (lead == 0xF0)
+                low = 0x90;
+            else if (lead == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (end - pos < length || pos[1] < low || pos[1] > high)
+            return false;
+        for (int k = 2; k < length; ++k)
+            if (pos[k] < 0x80 || pos[k] > 0xBF)
+                return false;
+        pos += length;
+    }
+    return true;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 /// `CharToAnsi` of every UTF-16 unit under one Windows ANSI code page, worked out once so that
@@ -40,3 +41,14 @@ uint8_t CharToAnsi(char16_t c, int codePage);
 /// name such as "pl_PL.UTF-8", "sr_RS@latin" or "zh-Hant-TW". "C", "POSIX", an empty name
 /// and any language without a code page of its own give 1252.
 int LocaleAnsiCodePage(std::string_view locale);
+
+/// Text in a Windows ANSI code page as UTF-16, as Windows reads it: bytes below 0x80 are ASCII,
+/// the double-byte code pages (932, 936, 949, 950) take a lead byte with its trail byte, and a
+/// byte or pair the code page does not define becomes U+FFFD. A code page that
+/// isAnsiCodePageSupported refuses is read as 1252. Throws std::runtime_error when ICU lacks
+/// the converter.
+std::u16string AnsiToUtf16(std::string_view bytes, int codePage);
+
+/// Whether the bytes are well-formed UTF-8: no stray or missing continuation bytes, no overlong
+/// forms, no surrogates, nothing past U+10FFFF.
+bool isValidUtf8(std::string_view bytes);

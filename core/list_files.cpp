@@ -3,17 +3,23 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <memory>
 #include <new>
+#include <unordered_set>
+#include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/ansi_codepage.h"
+#include "core/collation.h"
 #include "core/decimal.h"
 #include "core/ordering.h"
 #include "core/ports.h"
@@ -110,14 +116,30 @@ private:
 
 using TextWriter = void (*)(const TMyStringList&, Utf16Output&);
 
-// Writes under a temporary name in the same folder, then renames over the target, so the
-// target is either the old file or the complete new one.
-void replaceFile(const std::string& path, const TMyStringList& list, TextWriter writeText) {
+// A temporary file is named ".<name>.cesurix-<pid>-<random>" beside its target, so that a
+// later save can tell the leftovers of a killed save (a process that no longer runs) from
+// the files of a save still running and from the user's own files.
+constexpr std::string_view kTemporaryMark = ".cesurix-";
+
+std::string folderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::string temporary = folder + "." + name + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string fileNameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string temporaryPrefix(const std::string& path) {
+    return folderOf(path) + "." + fileNameOf(path) + std::string(kTemporaryMark) + std::to_string(::getpid()) + "-";
+}
+
+// Writes the text under a temporary name beside `path`, flushed to the disk, and returns that
+// name. On failure nothing is left behind and ListFileError names `path`.
+std::string writeTemporary(const std::string& path, const TMyStringList& list, TextWriter writeText) {
+    std::string temporary = temporaryPrefix(path) + "XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         failWrite(path, errno);
 
@@ -146,11 +168,258 @@ void replaceFile(const std::string& path, const TMyStringList& list, TextWriter 
         ::unlink(temporary.c_str());
         failWrite(path, writeError != 0 ? writeError : closeError);
     }
+    return temporary;
+}
+
+void syncFolder(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd); // the renames are done; a folder that cannot be synced changes nothing
+        ::close(fd);
+    }
+}
+
+// Writes under a temporary name in the same folder, then renames over the target, so the
+// target is either the old file or the complete new one.
+void replaceFile(const std::string& path, const TMyStringList& list, TextWriter writeText) {
+    const std::string temporary = writeTemporary(path, list, writeText);
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
         failWrite(path, error);
     }
+    syncFolder(path);
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Gives the file a second name "<path>.damaged" (".damaged.1", ... when taken), never
+// replacing a file; by a hard link where the file system has them, else by a copy.
+// Returns the new name, empty when none could be made.
+std::string keepBeside(const std::string& path) {
+    for (int n = 0; n < 1000; ++n) {
+        const std::string kept = path + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n));
+        if (::link(path.c_str(), kept.c_str()) == 0)
+            return kept;
+        if (errno == EEXIST)
+            continue;
+        // No hard links here: copy the bytes into a new file.
+        const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
+            return {};
+        const int out = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0) {
+            ::close(in);
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        char buffer[1 << 16];
+        bool ok = true;
+        for (ssize_t got; ok && (got = ::read(in, buffer, sizeof buffer)) != 0;) {
+            if (got < 0)
+                ok = errno == EINTR;
+            else
+                ok = writeAll(out, buffer, static_cast<size_t>(got));
+        }
+        ok = ::fsync(out) == 0 && ok;
+        ::close(in);
+        if (::close(out) != 0 || !ok) {
+            ::unlink(kept.c_str());
+            return {};
+        }
+        return kept;
+    }
+    return {};
+}
+
+// The three files of a save. Each is written in full under a temporary name; commit() then
+// renames them over their targets, putting back what was renamed when a later rename fails.
+// What is not committed is removed again.
+class SaveUnit final {
+public:
+    SaveUnit() = default;
+    SaveUnit(const SaveUnit&) = delete;
+    SaveUnit& operator=(const SaveUnit&) = delete;
+    ~SaveUnit() {
+        for (const Pending& file : m_files)
+            ::unlink(file.temporary.c_str());
+    }
+
+    void write(const std::string& path, const TMyStringList& list, TextWriter writeText) {
+        m_files.push_back({path, writeTemporary(path, list, writeText), {}});
+    }
+
+    /// Renames the files into place. A target that is the same file as one of `damaged` is
+    /// first kept beside it, and leaves `damaged` once replaced; returns the name it was kept
+    /// under (the first one, when several were kept).
+    /// Throws ListFileError; the old files and `damaged` are then as they were.
+    std::string commit(std::vector<std::string>& damaged) {
+        std::vector<struct stat> damagedIds(damaged.size());
+        std::vector<char> known(damaged.size(), 0);
+        std::vector<char> replaced(damaged.size(), 0);
+        for (size_t d = 0; d < damaged.size(); ++d)
+            known[d] = ::stat(damaged[d].c_str(), &damagedIds[d]) == 0;
+        std::vector<std::string> kept;
+        const auto forgetKept = [&kept] {
+            for (const std::string& name : kept)
+                ::unlink(name.c_str());
+        };
+        for (Pending& file : m_files) {
+            struct stat info {};
+            if (::lstat(file.target.c_str(), &info) != 0)
+                continue;
+            file.existed = true;
+            if (!S_ISREG(info.st_mode))
+                continue;
+            bool isDamaged = false;
+            for (size_t d = 0; d < damaged.size(); ++d) {
+                if (known[d] && sameFile(damagedIds[d], info)) {
+                    replaced[d] = 1;
+                    isDamaged = true;
+                }
+            }
+            if (isDamaged) {
+                errno = 0;
+                std::string name = keepBeside(file.target);
+                if (name.empty()) {
+                    // Never replace it unkept.
+                    const int error = errno != 0 ? errno : EIO;
+                    dropPrevious();
+                    forgetKept();
+                    failWrite(file.target, error);
+                }
+                kept.push_back(std::move(name));
+            }
+            // A second name for the old file, to put it back should a later rename fail.
+            const std::string previous = temporaryPrefix(file.target) + "previous";
+            ::unlink(previous.c_str());
+            if (::link(file.target.c_str(), previous.c_str()) == 0)
+                file.previous = previous;
+        }
+
+        for (size_t i = 0; i < m_files.size(); ++i) {
+            if (::rename(m_files[i].temporary.c_str(), m_files[i].target.c_str()) == 0) {
+                m_files[i].temporary.clear();
+                continue;
+            }
+            const int error = errno;
+            for (size_t j = 0; j < i; ++j) {
+                if (!m_files[j].previous.empty())
+                    ::rename(m_files[j].previous.c_str(), m_files[j].target.c_str());
+                else if (!m_files[j].existed)
+                    ::unlink(m_files[j].target.c_str());
+            }
+            dropPrevious();
+            forgetKept();
+            failWrite(m_files[i].target, error);
+        }
+        dropPrevious();
+        syncFolder(m_files.front().target);
+        size_t next = 0;
+        for (size_t d = 0; d < damaged.size(); ++d)
+            if (!replaced[d])
+                damaged[next++] = std::move(damaged[d]);
+        damaged.resize(next);
+        return kept.empty() ? std::string() : kept.front();
+    }
+
+private:
+    struct Pending {
+        std::string target;
+        std::string temporary;
+        std::string previous;
+        bool existed = false;
+    };
+
+    void dropPrevious() {
+        for (Pending& file : m_files) {
+            if (!file.previous.empty())
+                ::unlink(file.previous.c_str());
+            file.previous.clear();
+        }
+    }
+
+    std::vector<Pending> m_files;
+};
+
+bool isProcessGone(const std::string& digits) {
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Removes the temporary files of the three list files that a save of a process that no longer
+// runs left in the folder. Only regular files with exactly this program's temporary names go.
+void removeStaleTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        for (const char* target : {kWorkFileName, kPerPageFileName, kAlphabeticFileName}) {
+            const std::string prefix = "." + std::string(target) + std::string(kTemporaryMark);
+            if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
+                continue;
+            const std::string_view rest = name.substr(prefix.size());
+            const size_t dash = rest.find('-');
+            if (dash == std::string_view::npos || dash + 1 == rest.size() ||
+                !isProcessGone(std::string(rest.substr(0, dash))))
+                continue;
+            stale.emplace_back(name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        const std::string path = folder + name;
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            ::unlink(path.c_str());
+    }
+}
+
+// Entries without occurrences that the merge would drop anyway: an empty word, or a word
+// (lowercased) that another entry with occurrences, or an earlier one without, also holds.
+// Leaving them out of the save makes the work file read back as the list shown after it.
+void dropRedundantWordsWithoutOccurrences(TMyStringList& list) {
+    const auto hasOccurrences = [&list](int i) {
+        const Treclist* occurrences = list.occurrences(i);
+        return occurrences && occurrences->count() > 0;
+    };
+    std::vector<int> bare;
+    for (int i = 0; i < list.count(); ++i)
+        if (!hasOccurrences(i))
+            bare.push_back(i);
+    if (bare.empty())
+        return;
+    std::unordered_set<std::u16string> seen;
+    for (int i = 0; i < list.count(); ++i)
+        if (hasOccurrences(i))
+            seen.insert(LowercaseWord(list.word(i)));
+    std::vector<char> redundant(static_cast<size_t>(list.count()), 0);
+    size_t dropped = 0;
+    for (const int i : bare) {
+        if (list.word(i).empty() || !seen.insert(LowercaseWord(list.word(i))).second) {
+            redundant[static_cast<size_t>(i)] = 1;
+            ++dropped;
+        }
+    }
+    if (dropped == 0)
+        return;
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(list.count()));
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < list.count(); ++i)
+            if (redundant[static_cast<size_t>(i)] == pass)
+                order.push_back(i);
+    list.reorder(order);
+    for (size_t k = 0; k < dropped; ++k)
+        list.remove(list.count() - 1);
 }
 
 // The put functions write at `out`, which has room enough, and return the end of what they put.
@@ -195,9 +464,15 @@ constexpr std::u16string_view kLineEnd = u"\r\n";
 void writeWorkFile(const TMyStringList& list, Utf16Output& out) {
     for (int i = 0; i < list.count(); ++i) {
         const hyphenrec* rec = firstRecord(list, i);
-        if (!rec)
-            continue;
         const std::u16string& word = list.word(i);
+        if (!rec) {
+            char16_t* p = out.room(word.size() + kNoLocationRecord.size() + 2 * kLineEnd.size());
+            p = putText(p, word);
+            p = putText(p, kLineEnd);
+            p = putText(p, kNoLocationRecord);
+            out.commit(putText(p, kLineEnd));
+            continue;
+        }
         char16_t* p = out.room(word.size() + rec->page.size() + 9 * (kNumberUnits + 1) + 2 * kLineEnd.size());
         p = putText(p, word);
         p = putText(p, kLineEnd);
@@ -320,7 +595,7 @@ void writeAlphabetic(const TMyStringList& list, Utf16Output& out) {
     }
 }
 
-std::u16string decodeText(std::string_view bytes) {
+std::u16string decodeText(std::string_view bytes, int ansiCodePage) {
     std::u16string text;
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
     if (bytes.size() >= 2 && (byte(0) == 0xFF && byte(1) == 0xFE)) {
@@ -333,9 +608,12 @@ std::u16string decodeText(std::string_view bytes) {
             text[i] = static_cast<char16_t>((byte(2 + 2 * i) << 8) | byte(3 + 2 * i));
     } else if (bytes.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
         text = utf8ToUtf16(bytes.substr(3));
-    } else {
+    } else if (isValidUtf8(bytes)) {
         // The system's 8-bit code page is UTF-8 here.
         text = utf8ToUtf16(bytes);
+    } else {
+        // Not UTF-8: an older list, written in the Windows code page of its maker's locale.
+        text = AnsiToUtf16(bytes, ansiCodePage);
     }
     return text;
 }
@@ -409,15 +687,16 @@ size_t countLinesAtLeast(std::u16string_view text) {
     return std::max(lineFeeds, returns) + 1;
 }
 
+const hyphenrec kNoLocation{0, 0, -1, -1, -1, -1, "", -1, -1, -1};
+
 bool loadText(TMyStringList& list, std::u16string_view text) {
     LineReader lines(text);
     std::u16string_view word;
     std::u16string_view recordLine;
     if (!lines.next(word))
         return true;
-    hyphenrec rec;
     const bool hasSecond = lines.next(recordLine);
-    if (!hasSecond || !ReadRecordLine(recordLine, rec)) {
+    if (!hasSecond || !HasRecordShape(recordLine)) {
         // Not a work file: a plain list, one entry per non-empty line.
         if (!word.empty())
             list.add(std::u16string(word));
@@ -431,14 +710,19 @@ bool loadText(TMyStringList& list, std::u16string_view text) {
     }
     // Two lines a pair; growing the list as it fills would move every entry twice.
     list.reserve(static_cast<int>(std::min<size_t>(countLinesAtLeast(text) / 2, INT32_MAX)));
+    hyphenrec rec;
     for (;;) {
-        auto occurrences = std::make_unique<Treclist>();
-        occurrences->add(std::make_unique<hyphenrec>(std::move(rec)));
-        list.add(std::u16string(word), std::move(occurrences));
-        if (!lines.next(word) || !lines.next(recordLine))
-            return true;
         if (!ReadRecordLine(recordLine, rec))
             return false;
+        if (rec == kNoLocation) {
+            list.add(std::u16string(word));
+        } else {
+            auto occurrences = std::make_unique<Treclist>();
+            occurrences->add(std::make_unique<hyphenrec>(std::move(rec)));
+            list.add(std::u16string(word), std::move(occurrences));
+        }
+        if (!lines.next(word) || !lines.next(recordLine))
+            return true;
     }
 }
 
@@ -496,14 +780,19 @@ private:
 };
 
 bool readWholeFile(const std::string& path, FileBytes& file) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking: a named pipe would wait in open() for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && info.st_size <= kMaxWorkFileBytes;
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxWorkFileBytes;
+    if (!ok) {
+        ::close(fd);
+        return false;
+    }
     try {
         // One byte more than the file holds, so its end is seen without growing the storage.
-        file.reserve(ok && S_ISREG(info.st_mode) ? static_cast<size_t>(info.st_size) + 1 : size_t{1} << 16);
+        file.reserve(static_cast<size_t>(info.st_size) + 1);
         while (ok) {
             if (file.size == file.capacity())
                 file.reserve(file.capacity() * 2);
@@ -602,16 +891,20 @@ bool ReadRecordLine(std::u16string_view line, hyphenrec& rec) {
     return true;
 }
 
-bool LoadWorkFileBytes(TMyStringList& list, std::string_view bytes) {
+bool HasRecordShape(std::u16string_view line) {
+    return std::count(line.begin(), line.end(), u':') >= 3;
+}
+
+bool LoadWorkFileBytes(TMyStringList& list, std::string_view bytes, int ansiCodePage) {
     list.clear();
     try {
-        return loadText(list, decodeText(bytes));
+        return loadText(list, decodeText(bytes, ansiCodePage));
     } catch (const std::exception&) {
         return false;
     }
 }
 
-bool LoadWorkFile(TMyStringList& list, const std::string& path) {
+bool LoadWorkFile(TMyStringList& list, const std::string& path, int ansiCodePage) {
     list.clear();
     try {
         FileBytes file;
@@ -622,21 +915,22 @@ bool LoadWorkFile(TMyStringList& list, const std::string& path) {
             if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
                 return loadText(list, std::u16string_view(file.units() + 1, (bytes.size() - 2) / 2));
         }
-        return loadText(list, decodeText(bytes));
+        return loadText(list, decodeText(bytes, ansiCodePage));
     } catch (const std::exception&) {
         return false;
     }
 }
 
 bool IsWorkFile(const std::string& path) {
-    FileBytes file;
     try {
+        FileBytes file;
         if (!readWholeFile(path, file))
             return false;
-        const std::u16string text = decodeText(file.bytes());
+        // The code page changes no line end and no ":", so any one gives the loader's answer.
+        const std::u16string text = decodeText(file.bytes(), 1252);
         LineReader lines(text);
         std::u16string_view line;
-        return lines.next(line) && lines.next(line) && line.find(u':') != std::u16string_view::npos;
+        return lines.next(line) && lines.next(line) && HasRecordShape(line);
     } catch (const std::exception&) {
         return false;
     }
@@ -661,9 +955,15 @@ int ClassifyFirstLine(std::string_view line) {
 int ClassifyFile(const std::string& path) {
     if (endsWithIndd(path))
         return kFileKindInDesign;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return kFileKindUnusable;
+    // A pipe, a device or a folder is no list, and reading one could wait or never end.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return kFileKindUnusable;
+    }
     // 100 bytes decide: a longer first line is unusable whatever follows.
     char head[100];
     size_t got = 0;
@@ -687,19 +987,24 @@ int ClassifyFile(const std::string& path) {
 }
 
 std::string SaveLists(ProgramState& state, MessagePort& messages) {
+    const std::string& folder = state.DefaultFolder;
+    removeStaleTemporaries(folder);
     TMyStringList& list = state.WordList;
     const int countBefore = list.count();
+    dropRedundantWordsWithoutOccurrences(list);
+    SaveUnit files;
     SplitOccurrences(list);
-    SaveWorkFile(list, state.DefaultFolder + kWorkFileName);
+    files.write(folder + kWorkFileName, list, writeWorkFile);
     SortByPageLine(list);
-    SavePerPage(list, state.DefaultFolder + kPerPageFileName);
+    files.write(folder + kPerPageFileName, list, writePerPage);
     SortAndMerge(state, messages);
-    SaveAlphabetic(list, state.DefaultFolder + kAlphabeticFileName);
+    files.write(folder + kAlphabeticFileName, list, writeAlphabetic);
+    std::string kept = files.commit(state.DamagedFiles);
     if (list.count() != countBefore && list.Showlist)
         list.Showlist->setRowCount(list.count());
-    return {};
+    return kept;
 }
 
 std::string KeptDamagedStatus(const std::string& keptPath) {
-    return "Kept the damaged list as " + keptPath;
+    return "Saved; the file that failed to load is kept as " + keptPath;
 }

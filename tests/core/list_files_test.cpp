@@ -2,16 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "core/collation.h"
 #include "core/ordering.h"
 #include "core/ports.h"
 #include "core/program_state.h"
@@ -152,13 +163,14 @@ TEST_F(ListFiles, SavingALoadedWorkFileMergesItAndTellsTheView) {
     state.CollationLocale = "en_US";
     state.DefaultFolder = folder();
     ASSERT_TRUE(LoadWorkFile(state.WordList, std::string(CESURIX_TEST_DATA) + "/list_files/hyphens.txt"));
-    ASSERT_EQ(state.WordList.count(), 4);
+    ASSERT_EQ(state.WordList.count(), 5);
+    EXPECT_EQ(state.WordList.occurrences(3), nullptr) << "the word without a location";
     SilentMessages messages;
 
     SaveLists(state, messages);
 
-    EXPECT_EQ(wordsOf(state.WordList), (std::vector<std::u16string>{u"hyphen!ation", u"über!all"}));
-    EXPECT_EQ(view.rows, 2);
+    EXPECT_EQ(wordsOf(state.WordList), (std::vector<std::u16string>{u"hyphen!ation", u"re!cord", u"über!all"}));
+    EXPECT_EQ(view.rows, 3);
     EXPECT_EQ(readBytes(path(kWorkFileName)), fixture(kWorkFileName));
     EXPECT_EQ(readBytes(path(kPerPageFileName)), fixture(kPerPageFileName));
 }
@@ -373,6 +385,264 @@ TEST_F(ListFiles, SaveIntoAFolderThatIsAFileFailsWithItsName) {
         EXPECT_EQ(std::string(e.what()), "Cannot write \"" + state.DefaultFolder + "hyphens.txt\": Not a directory");
     }
     EXPECT_EQ(readBytes(path("plain")), "x");
+}
+
+// The loader and IsWorkFile tell a work file from a plain list by the same rule.
+TEST_F(ListFiles, DamagedFirstRecordLineIsADamagedWorkFileNotAPlainList) {
+    const std::u16string good = u"hyp!hen\r\n3:12:-1:-1:-1:-1:7:5:-1:-1\r\n";
+    const std::u16string rest = u"re!cord\r\n1:2:-1:-1:-1:-1:iv:3:-1:-1\r\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool loaded;
+        std::vector<std::u16string> words;
+        bool workFile;
+    } cases[] = {
+        {"nine fields first", utf16le(u"hyp!hen\r\n3:12:-1:-1:-1:-1:7:5:-1\r\n" + rest), false, {}, true},
+        {"letter in a number first", utf16le(u"hyp!hen\r\n3:1x:-1:-1:-1:-1:7:5:-1:-1\r\n" + rest), false, {}, true},
+        {"8-bit, four fields first", "hyp!hen\n3:12:-1:-1\nre!cord\n", false, {}, true},
+        {"damaged later", utf16le(good + u"re!cord\r\n1:2:-1:-1:-1:-1:iv:3\r\n"), false, {u"hyp!hen"}, true},
+        {"intact", utf16le(good + rest), true, {u"hyp!hen", u"re!cord"}, true},
+        {"numbered list", utf16le(u"12 hyp-hen\r\n3 re-cord\r\n"), true, {u"12 hyp-hen", u"3 re-cord"}, false},
+        {"web address second", "12 hyp-hen\n4 http://www.exam-ple.com:8080/a\n",
+         true, {u"12 hyp-hen", u"4 http://www.exam-ple.com:8080/a"}, false},
+        {"one line", utf16le(u"hyp!hen\r\n"), true, {u"hyp!hen"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = write("in.txt", c.bytes);
+        TMyStringList list;
+        EXPECT_EQ(LoadWorkFile(list, file), c.loaded);
+        EXPECT_EQ(wordsOf(list), c.words);
+        EXPECT_EQ(IsWorkFile(file), c.workFile);
+    }
+}
+
+// A list as shown, holding words without occurrences (a plain list, Undo), is saved, opened
+// and saved again: every word survives and the second save gives the same bytes.
+TEST_F(ListFiles, WordsWithoutOccurrencesSurviveSaveAndOpen) {
+    const auto withOne = [](int story) {
+        auto occurrences = std::make_unique<Treclist>();
+        occurrences->add(record(story, 4, -1, -1, -1, -1, "2", story, -1, -1));
+        return occurrences;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TMyStringList&)> fill;
+        std::vector<std::u16string> shown;
+        std::u16string withoutOccurrences;
+    } cases[] = {
+        {"plain list, opened", [](TMyStringList& list) {
+             ASSERT_TRUE(LoadWorkFileBytes(list, "zo!ë\nhyp!hen\nab!c\n"));
+             int count = 0;
+             SilentMessages messages;
+             SortAndMerge(list, count, WordCollator("en_US"), messages);
+         },
+         {u"ab!c", u"hyp!hen", u"zo!ë"}, u"zo!ë"},
+        {"mixed", [&](TMyStringList& list) {
+             list.add(u"ab!c");
+             list.add(u"hyp!hen", withOne(3));
+             list.add(u"re!cord");
+         }, {u"ab!c", u"hyp!hen", u"re!cord"}, u"ab!c"},
+        {"a word with and without occurrences", [&](TMyStringList& list) {
+             list.add(u"");
+             list.add(u"Hyp!hen");
+             list.add(u"hyp!hen", withOne(3));
+             list.add(u"re!cord");
+             list.add(u"re!cord");
+         }, {u"hyp!hen", u"re!cord"}, u"re!cord"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder / "first");
+        fs::create_directories(m_folder / "second");
+        SilentMessages messages;
+        ProgramState state;
+        state.CollationLocale = "en_US";
+        c.fill(state.WordList);
+        state.DefaultFolder = folder() + "first/";
+        SaveLists(state, messages);
+        EXPECT_EQ(wordsOf(state.WordList), c.shown);
+        EXPECT_NE(readBytes(path("first/hyphens.txt")).find(utf16le(c.withoutOccurrences + u"\r\n0:0:-1:-1:-1:-1::-1:-1:-1\r\n", false)),
+                  std::string::npos);
+        EXPECT_EQ(readBytes(path("first/hyphs_perpage.txt")).find(utf16le(u"0:0", false)), std::string::npos);
+
+        // As the open command reads it back.
+        ProgramState reopened;
+        reopened.CollationLocale = "en_US";
+        ASSERT_TRUE(LoadWorkFile(reopened.WordList, path("first/hyphens.txt")));
+        SortAndMerge(reopened, messages);
+        EXPECT_EQ(wordsOf(reopened.WordList), c.shown);
+        for (int i = 0; i < reopened.WordList.count(); ++i) {
+            const Treclist* before = state.WordList.occurrences(i);
+            const Treclist* after = reopened.WordList.occurrences(i);
+            EXPECT_EQ(after ? after->count() : 0, before ? before->count() : 0) << i;
+        }
+        reopened.DefaultFolder = folder() + "second/";
+        SaveLists(reopened, messages);
+        for (const char* name : {kWorkFileName, kPerPageFileName, kAlphabeticFileName}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(readBytes(path(std::string("second/") + name)), readBytes(path(std::string("first/") + name)));
+        }
+        EXPECT_EQ(messages.errors, 0);
+    }
+}
+
+TEST(LoadWorkFileBytes, UnmarkedTextThatIsNotUtf8IsReadInTheAnsiCodePage) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int codePage;
+        std::u16string word;
+        std::string page;
+    } cases[] = {
+        {"1252", "caf\xE9!s\n", 1252, u"café!s", ""},
+        {"1251", "caf\xE9!s\n", 1251, u"caf\u0439!s", ""},
+        {"valid UTF-8 stays UTF-8", "caf\xC3\xA9!s\n", 1251, u"café!s", ""},
+        {"a stray byte in UTF-8", "caf\xC3\xA9!s \xA9\n", 1252, u"cafÃ©!s ©", ""},
+        {"932, double-byte", "\x83\x65\x83\x58!\x83\x67\n", 932, u"テス!ト", ""},
+        {"a work file with a page", "hyph\xE9n!\n1:1:-1:-1:-1:-1:\xE9:1:-1:-1\n", 1252, u"hyphén!", "\xC3\xA9"},
+        {"unsupported code page reads as 1252", "caf\xE9!s\n", 0, u"café!s", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMyStringList list;
+        ASSERT_TRUE(LoadWorkFileBytes(list, c.bytes, c.codePage));
+        ASSERT_EQ(list.count(), 1);
+        EXPECT_EQ(list.word(0), c.word);
+        if (!c.page.empty()) {
+            EXPECT_EQ(list.occurrences(0)->record(0)->page, c.page);
+        }
+    }
+}
+
+TEST_F(ListFiles, LoadWorkFilePassesTheCodePageOn) {
+    TMyStringList list;
+    ASSERT_TRUE(LoadWorkFile(list, write("old.txt", "caf\xE9!s\r\n"), 1253));
+    EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"caf\u03B9!s"}));
+}
+
+// A writer that opens the pipe as soon as anyone reads it, writes a short list and closes.
+class PipeWriter final {
+public:
+    explicit PipeWriter(std::string fifo) : m_thread([this, fifo] {
+        int fd = -1;
+        while (!m_stop && (fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (fd >= 0) {
+            const char text[] = "12 hyp-hen\n1:1:-1:-1:-1:-1:1:1:-1:-1\n";
+            (void)!::write(fd, text, sizeof text - 1);
+            ::close(fd);
+        }
+    }) {}
+    ~PipeWriter() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+TEST_F(ListFiles, FilesThatAreNotRegularAreRefusedBeforeReading) {
+    const std::string fifo = path("pipe.txt");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& file : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(file);
+        {
+            PipeWriter writer(fifo);
+            EXPECT_EQ(ClassifyFile(file), kFileKindUnusable);
+        }
+        {
+            PipeWriter writer(fifo);
+            TMyStringList list;
+            EXPECT_FALSE(LoadWorkFile(list, file));
+            EXPECT_EQ(list.count(), 0);
+        }
+        {
+            PipeWriter writer(fifo);
+            EXPECT_FALSE(IsWorkFile(file));
+        }
+    }
+}
+
+TEST_F(ListFiles, TheThreeFilesAreReplacedTogetherOrNotAtAll) {
+    const std::string oldWork = write(kWorkFileName, "old work");
+    const std::string oldPerPage = write(kPerPageFileName, "old per page");
+    // The report cannot take the place of a folder: the last rename would fail.
+    fs::create_directory(path(kAlphabeticFileName));
+    ProgramState state;
+    state.CollationLocale = "en_US";
+    state.DefaultFolder = folder();
+    state.DamagedFiles = {oldWork};
+    fillExample(state.WordList);
+    SilentMessages messages;
+    try {
+        SaveLists(state, messages);
+        ADD_FAILURE() << "no error";
+    } catch (const ListFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write \"" + path(kAlphabeticFileName) + "\": Is a directory");
+    }
+    EXPECT_EQ(readBytes(oldWork), "old work");
+    EXPECT_EQ(readBytes(oldPerPage), "old per page");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{kWorkFileName, kAlphabeticFileName, kPerPageFileName}));
+}
+
+TEST_F(ListFiles, SaveRemovesTemporaryFilesOfAKilledSave) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0); // its number now names no process
+    const std::string dead = std::to_string(child);
+    const std::vector<std::string> stale = {".hyphens.txt.cesurix-" + dead + "-Ab12Cd",
+                                            ".hyphs_alphabetic.txt.cesurix-" + dead + "-zzzzzz"};
+    const std::vector<std::string> kept = {".hyphens.txt.backup", ".hyphens.txt.XyZ123",
+                                           ".notes.txt.cesurix-" + dead + "-Ab12Cd",
+                                           "hyphens.txt.cesurix-" + dead + "-Ab12Cd",
+                                           ".hyphens.txt.cesurix-" + std::to_string(getpid()) + "-Ab12Cd"};
+    for (const std::string& name : stale)
+        write(name, "stale");
+    for (const std::string& name : kept)
+        write(name, "mine");
+    ProgramState state;
+    state.CollationLocale = "en_US";
+    state.DefaultFolder = folder();
+    fillExample(state.WordList);
+    SilentMessages messages;
+    SaveLists(state, messages);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(path(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(readBytes(path(name)), "mine") << name;
+}
+
+TEST_F(ListFiles, SaveKeepsAFileThatFailedToLoadBesideIt) {
+    const std::string damaged = write(kWorkFileName, "damaged");
+    write("hyphens.txt.damaged", "kept before");
+    ProgramState state;
+    state.CollationLocale = "en_US";
+    state.DefaultFolder = folder();
+    fillExample(state.WordList);
+    state.DamagedFiles = {folder() + "./" + kWorkFileName}; // the same file by another name
+    SilentMessages messages;
+
+    const std::string kept = SaveLists(state, messages);
+    EXPECT_EQ(kept, path("hyphens.txt.damaged.1"));
+    EXPECT_EQ(readBytes(kept), "damaged");
+    EXPECT_EQ(readBytes(path("hyphens.txt.damaged")), "kept before");
+    EXPECT_EQ(readBytes(damaged), fixture(kWorkFileName));
+    EXPECT_EQ(KeptDamagedStatus(kept), "Saved; the file that failed to load is kept as " + kept);
+
+    // The file now holds the saved list: a second save keeps nothing.
+    EXPECT_EQ(SaveLists(state, messages), "");
+    EXPECT_FALSE(fs::exists(path("hyphens.txt.damaged.2")));
 }
 
 } // namespace
