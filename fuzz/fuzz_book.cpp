@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             host.application()->getObject(kDispBooks)->item(1)->getObject(kDispBookContents);
         for (int i = 1; i <= std::min(contents->count(), 16); ++i) {
             contents->item(i)->getText(kDispFullName);
-            contents->item(i)->getText(kDispName);
+            contents->item(i)->getText(kDispDefault);
         }
     } catch (const SessionError&) {
     } catch (const AutomationError&) {
