@@ -901,12 +901,12 @@ protected:
         switch (id) {
         case kDispDefault:
         case kDispName:
-            return utf8ToUtf16(model.name);
+            return pathToUtf16(model.name);
         case kDispFullName:
             if (model.path.empty())
                 throw AutomationError("The document " + model.name +
                                       " has not been saved yet: it has no full path");
-            return utf8ToUtf16(model.path);
+            return pathToUtf16(model.path);
         case kDispParent:
             return makeHostApplication(m_host);
         case kDispStories:
@@ -1006,9 +1006,9 @@ protected:
         switch (id) {
         case kDispDefault:
         case kDispName:
-            return utf8ToUtf16(book.name);
+            return pathToUtf16(book.name);
         case kDispFullName:
-            return utf8ToUtf16(book.path);
+            return pathToUtf16(book.path);
         case kDispParent:
             return makeHostApplication(m_host);
         case kDispBookContents:
@@ -1031,9 +1031,9 @@ Variant BookContentObject::member(DispId id, const VariantArgs&) {
     switch (id) {
     case kDispDefault:
     case kDispName:
-        return utf8ToUtf16(std::filesystem::path(path).filename().string());
+        return pathToUtf16(std::filesystem::path(path).filename().string());
     case kDispFullName:
-        return utf8ToUtf16(path);
+        return pathToUtf16(path);
     case kDispParent:
         return ObjectRef(std::make_shared<BookObject>(m_host, m_book, ""));
     default:
@@ -1127,7 +1127,7 @@ protected:
                 },
                 false,
                 [host](const std::u16string& name) -> ObjectRef {
-                    auto document = host->findByName(utf16ToUtf8(name));
+                    auto document = host->findByName(utf16ToPath(name));
                     return document ? makeDocument(host, document) : nullptr;
                 }));
         }
@@ -1165,7 +1165,7 @@ private:
         const Variant* pathArgument = argument(args, 0);
         if (!pathArgument)
             throw AutomationError("open: no file given");
-        const std::string asked = utf16ToUtf8(pathArgument->toText());
+        const std::string asked = utf16ToPath(pathArgument->toText());
         const Variant* windowArgument = argument(args, 1);
         const bool showWindow = windowArgument ? windowArgument->toBool() : true;
 

@@ -370,7 +370,7 @@ duk_ret_t nativeDocFind(duk_context* ctx) {
     HostState& host = stateOf(ctx);
     int index = -1;
     if (duk_is_string(ctx, 0)) {
-        const std::string name = utf16ToUtf8(readText(ctx, 0));
+        const std::string name = utf16ToPath(readText(ctx, 0));
         for (size_t i = 0; i < host.documents.size() && index < 0; ++i)
             if (host.documents[i]->model.name == name)
                 index = static_cast<int>(i);
@@ -383,7 +383,7 @@ duk_ret_t nativeDocName(duk_context* ctx) {
     const DocumentModel* document = documentArgument(ctx, stateOf(ctx));
     if (!document)
         return badArgument(ctx);
-    pushText(ctx, utf8ToUtf16(document->name));
+    pushText(ctx, pathToUtf16(document->name));
     return 1;
 }
 
@@ -394,7 +394,7 @@ duk_ret_t nativeDocFullName(duk_context* ctx) {
     if (document->path.empty())
         return duk_error(ctx, DUK_ERR_ERROR, "The document %s has not been saved yet: it has no full path",
                          document->name.c_str());
-    pushText(ctx, utf8ToUtf16(document->path));
+    pushText(ctx, pathToUtf16(document->path));
     return 1;
 }
 

@@ -1,10 +1,13 @@
 #include "host/session_reader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <type_traits>
@@ -23,6 +26,49 @@ constexpr std::string_view kSessionFormat = "cesurix-session/1";
 constexpr std::string_view kDocumentFormat = "cesurix-document/1";
 constexpr std::string_view kBookFormat = "cesurix-book/1";
 
+constexpr size_t kQuotedCharacters = 80;
+constexpr size_t kParserMessageCharacters = 240;
+constexpr size_t kMaxNesting = 1024;
+
+/// Text from the input as a message quotes it: at most `limit` characters, then "…".
+std::string shortened(std::string text, size_t limit = kQuotedCharacters) {
+    size_t characters = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80)
+            continue;
+        if (characters++ == limit) {
+            text.resize(i);
+            text += "\xE2\x80\xA6";
+            break;
+        }
+    }
+    return text;
+}
+
+/// Whether arrays and objects lie inside each other deeper than kMaxNesting anywhere in the
+/// text. The careful reading formats values for messages by recursion, a level at a time.
+bool nestedTooDeeply(std::string_view text) {
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxNesting)
+                return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
 // Where in which file a value sits, for messages: "book.indb: contents[2]".
 struct Where {
     const std::string& file;
@@ -37,29 +83,52 @@ struct Where {
     }
 };
 
+// Larger files are refused rather than read: the biggest sessions in use are a few tens of MB.
+constexpr off_t kMaxFileBytes = off_t{256} << 20;
+
+/// The whole of a regular file. Anything else (a pipe, a device, a socket) is refused before it
+/// is read: a pipe would wait for a writer for ever, /dev/zero would grow until memory ran out.
 std::string readWholeFile(const std::string& path) {
-    std::error_code error;
-    if (fs::is_directory(path, error))
-        throw SessionError(path + ": is a folder, not a file");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto refuse = [&](const struct stat& info) {
+        if (S_ISDIR(info.st_mode))
+            throw SessionError(path + ": is a folder, not a file");
+        if (!S_ISREG(info.st_mode))
+            throw SessionError(path + ": not a regular file");
+        if (info.st_size > kMaxFileBytes)
+            throw SessionError(path + ": the file is too large (" + std::to_string(info.st_size) +
+                               " bytes; at most " + std::to_string(kMaxFileBytes) + " are read)");
+    };
+    const auto cannotRead = [&] {
         throw SessionError(path + ": cannot read the file (" + std::strerror(errno) + ")");
-    std::string text;
-    // One read of the whole file where its size is known; a stream of unknown size is read in
-    // pieces.
-    if (in.seekg(0, std::ios::end)) {
-        if (const std::streamoff size = in.tellg(); size > 0 && in.seekg(0, std::ios::beg)) {
-            text.resize(static_cast<size_t>(size));
-            in.read(text.data(), size);
-            text.resize(static_cast<size_t>(in.gcount()));
-        }
+    };
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        cannotRead();
+    refuse(info);
+    // Without O_NONBLOCK, opening a pipe put in the file's place meanwhile would wait for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        cannotRead();
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &info) != 0)
+        cannotRead();
+    refuse(info);
+    std::string text(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            cannotRead();
+        if (got == 0)
+            break;
+        done += static_cast<size_t>(got);
     }
-    in.clear();
-    char piece[65536];
-    while (in.read(piece, sizeof piece) || in.gcount() > 0)
-        text.append(piece, static_cast<size_t>(in.gcount()));
-    if (in.bad())
-        throw SessionError(path + ": cannot read the file");
+    text.resize(done);
     return text;
 }
 
@@ -196,6 +265,9 @@ FastValue parseFast(simdjson::dom::parser& parser, std::string_view text) {
 }
 
 Json parse(std::string_view text, const std::string& file) {
+    if (nestedTooDeeply(text))
+        throw SessionError(file + ": nested too deeply (more than " + std::to_string(kMaxNesting) +
+                           " arrays and objects)");
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::exception& error) {
@@ -203,7 +275,7 @@ Json parse(std::string_view text, const std::string& file) {
         // Drop the library's "[json.exception.parse_error.101] " tag.
         if (const size_t tagEnd = what.find("] "); what.starts_with("[json.") && tagEnd != std::string::npos)
             what.erase(0, tagEnd + 2);
-        throw SessionError(file + ": not valid JSON: " + what);
+        throw SessionError(file + ": not valid JSON: " + shortened(what, kParserMessageCharacters));
     }
 }
 
@@ -220,7 +292,7 @@ void checkFormat(const Value& root, std::string_view format, const Where& where)
     if (!value)
         where.fail("no \"format\" field; expected \"" + std::string(format) + "\"");
     if (!value->isString() || value->text() != format)
-        where.fail("unsupported format " + value->dump() + "; expected \"" + std::string(format) + "\"");
+        where.fail("unsupported format " + shortened(value->dump()) + "; expected \"" + std::string(format) + "\"");
 }
 
 template <class Value>
@@ -455,7 +527,7 @@ DocumentModel readInlineDocument(const Value& value, const Where& where, const s
     checkObject(value, where);
     DocumentModel document;
     if (const std::optional<Value> format = value.field("format"); format && !(format->isString() && format->text() == kDocumentFormat))
-        where.at("format").fail("unsupported format " + format->dump() + "; expected \"" +
+        where.at("format").fail("unsupported format " + shortened(format->dump()) + "; expected \"" +
                                 std::string(kDocumentFormat) + "\"");
     if (const std::optional<Value> path = value.field("path")) {
         document.path = resolve(stringValue(*path, where.at("path")), baseFolder);
@@ -576,7 +648,7 @@ SessionModel readSessionRoot(const Value& root, const std::string& baseFolder, c
         session.version = stringValue(*version, where.at("version"));
         if (session.version != "CS2" && session.version != "CS3" && session.version != "CS4" &&
             session.version != "CS5")
-            where.at("version").fail("unknown version \"" + session.version + "\" (CS2 to CS5)");
+            where.at("version").fail("unknown version " + shortened("\"" + session.version + "\"") + " (CS2 to CS5)");
     }
     if (const std::optional<Value> titles = root.field("windowTitles")) {
         const Where titlesWhere = where.at("windowTitles");
@@ -600,7 +672,7 @@ SessionModel readSessionRoot(const Value& root, const std::string& baseFolder, c
                 documentWhere.fail("expected a path or a document object");
             const std::string& path = session.documents.back().path;
             if (!path.empty() && !paths.insert(path).second)
-                documentWhere.fail("the document " + path + " is open twice");
+                documentWhere.fail("the document " + shortened(path) + " is open twice");
         }
     }
     if (const std::optional<Value> active = root.field("activeDocument"); active && !active->isNull()) {
@@ -644,10 +716,14 @@ DocumentModel readDocumentFile(const std::string& path) {
     return readDocumentText(readWholeFile(full), full);
 }
 
+BookModel readBookText(std::string_view json, const std::string& path) {
+    const std::string full = absolutePath(path);
+    return readEitherWay([&]<class Value>(std::type_identity<Value>) { return readBookAs<Value>(json, full); });
+}
+
 BookModel readBookFile(const std::string& path) {
     const std::string full = absolutePath(path);
-    const std::string json = readWholeFile(full);
-    return readEitherWay([&]<class Value>(std::type_identity<Value>) { return readBookAs<Value>(json, full); });
+    return readBookText(readWholeFile(full), full);
 }
 
 SessionModel readSessionText(std::string_view json, const std::string& baseFolder,

@@ -6,7 +6,8 @@
 #include "host/session_model.h"
 
 // Readers of the stand-in's files. They never crash on bad input and throw nothing but
-// SessionError, whose message names the file and what is wrong with it.
+// SessionError, whose message names the file and what is wrong with it. Only regular files
+// are read, of at most 256 MB, with arrays and objects nested at most 1024 deep.
 
 /// Reads a session file; documents and books it names are read too.
 SessionModel readSessionFile(const std::string& path);
@@ -19,3 +20,5 @@ DocumentModel readDocumentFile(const std::string& path);
 /// Reads a document from text, as if it were the file at path.
 DocumentModel readDocumentText(std::string_view json, const std::string& path);
 BookModel readBookFile(const std::string& path);
+/// Reads a book from text, as if it were the file at path.
+BookModel readBookText(std::string_view json, const std::string& path);

@@ -71,7 +71,7 @@ ObjectRef findOpenDocument(const ObjectRef& app, const std::string& path) {
         const ObjectRef document = documents->item(i);
         std::string fullName;
         try {
-            fullName = utf16ToUtf8(document->getText(kDispFullName));
+            fullName = utf16ToPath(document->getText(kDispFullName));
         } catch (const AutomationError&) {
             continue;
         }
@@ -79,6 +79,22 @@ ObjectRef findOpenDocument(const ObjectRef& app, const std::string& path) {
             return queryInterface(document, kIidDocument);
     }
     return nullptr;
+}
+
+/// The 0-based position of the open document whose full path is `fullName`, as the script's
+/// app.documents counts. Two open documents may share a name, never a full path.
+int32_t positionAmongDocuments(const ObjectRef& app, const std::u16string& fullName) {
+    const ObjectRef documents = app->getObject(kDispDocuments);
+    const int32_t count = documents->count();
+    for (int32_t i = 1; i <= count; ++i) {
+        try {
+            if (documents->item(i)->getText(kDispFullName) == fullName)
+                return i - 1;
+        } catch (const AutomationError&) {
+            // Never saved: not the document looked for.
+        }
+    }
+    throw AutomationError("The document " + utf16ToPath(fullName) + " is not among the open documents");
 }
 
 struct Walk {
@@ -92,13 +108,13 @@ struct Walk {
     int32_t rangeStart = 0;
     std::vector<std::u16string_view> lineList;
 
-    void scanStory(const ObjectRef& story, int32_t storyNumber, const std::u16string& fileName,
-                   int32_t documentIndex, int32_t& storyCounter);
+    void scanStory(const ObjectRef& story, int32_t storyNumber, int32_t position, int32_t documentIndex,
+                   int32_t& storyCounter);
     void scanDocument(const ObjectRef& document, int32_t documentIndex);
 };
 
-void Walk::scanStory(const ObjectRef& story, int32_t storyNumber, const std::u16string& fileName,
-                     int32_t documentIndex, int32_t& storyCounter) {
+void Walk::scanStory(const ObjectRef& story, int32_t storyNumber, int32_t position, int32_t documentIndex,
+                     int32_t& storyCounter) {
     ProgramState& state = env.state;
     if (story->getObject(kDispLines)->count() < 2)
         return;
@@ -111,7 +127,7 @@ void Walk::scanStory(const ObjectRef& story, int32_t storyNumber, const std::u16
     env.window.processMessages();
 
     const Variant result = app->call(
-        kDispDoScript, {Variant(StoryLinesScript(fileName, storyNumber - 1)),
+        kDispDoScript, {Variant(StoryLinesScriptAt(position, storyNumber - 1)),
                         Variant(kScriptLanguageJavaScript)});
     // The line texts are read where the script's result holds them, not copied.
     lineList.clear();
@@ -147,8 +163,9 @@ void Walk::scanStory(const ObjectRef& story, int32_t storyNumber, const std::u16
 void Walk::scanDocument(const ObjectRef& document, int32_t documentIndex) {
     const std::u16string fullName = document->getText(kDispFullName);
     if (documentIndex == 0)
-        env.state.DefaultFolder = FolderOfPath(utf16ToUtf8(fullName));
-    const std::u16string fileName = FileNameOfPath(fullName);
+        env.state.DefaultFolder = FolderOfPath(utf16ToPath(fullName));
+    // The script names the document by its position: a name may be shared by two open documents.
+    const int32_t position = positionAmongDocuments(app, fullName);
     context.document = lastIndex != 0 ? documentIndex + 1 : -1;
     int32_t storyCounter = 0;
     const ObjectRef stories = document->getObject(kDispStories);
@@ -159,7 +176,7 @@ void Walk::scanDocument(const ObjectRef& document, int32_t documentIndex) {
         context.FootnoteRefLines.clear();
         const ObjectRef story = queryInterface(stories->item(s), kIidStory);
         try {
-            scanStory(story, s, fileName, documentIndex, storyCounter);
+            scanStory(story, s, position, documentIndex, storyCounter);
         } catch (const std::exception&) {
             // An error inside a story ends only that story; what it found so far stays.
         }
@@ -248,7 +265,7 @@ bool ScanDocuments(CheckEnvironment& env, std::optional<std::vector<std::string>
             const int32_t count = contents->count();
             fileList.emplace();
             for (int32_t i = 1; i <= count; ++i)
-                fileList->push_back(utf16ToUtf8(contents->item(i)->getText(kDispFullName)));
+                fileList->push_back(utf16ToPath(contents->item(i)->getText(kDispFullName)));
             walk.lastIndex = count - 1;
         } else if (walk.app->getObject(kDispDocuments)->count() == 0) {
             nothingToCheck = true;
@@ -267,7 +284,7 @@ bool ScanDocuments(CheckEnvironment& env, std::optional<std::vector<std::string>
                     document = findOpenDocument(walk.app, path);
                     if (!document) {
                         document = queryInterface(
-                            walk.app->call(kDispOpen, {Variant(utf8ToUtf16(path)), Variant(false)})
+                            walk.app->call(kDispOpen, {Variant(pathToUtf16(path)), Variant(false)})
                                 .toObject(),
                             kIidDocument);
                         openedHere = true;

@@ -41,6 +41,17 @@ std::u16string StoryLinesScript(std::u16string_view fileName, int storyIndex) {
     return script;
 }
 
+std::u16string StoryLinesScriptAt(int documentIndex, int storyIndex) {
+    std::u16string script = u"app.documents[";
+    for (const char c : std::to_string(documentIndex))
+        script += static_cast<char16_t>(c);
+    script += u"].stories[";
+    for (const char c : std::to_string(storyIndex))
+        script += static_cast<char16_t>(c);
+    script += u"].lines.everyItem().contents";
+    return script;
+}
+
 std::u16string FileNameOfPath(std::u16string_view path) {
     const size_t slash = path.rfind(u'/');
     return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));

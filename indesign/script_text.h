@@ -12,5 +12,10 @@ std::u16string EscapeScriptString(std::u16string_view text);
 /// named `fileName`: app.documents.item('<name>').stories[<n>].lines.everyItem().contents
 std::u16string StoryLinesScript(std::u16string_view fileName, int storyIndex);
 
+/// The script that returns all line texts of story `storyIndex` of the open document at
+/// `documentIndex` of the documents collection, both 0-based as the script's collections count:
+/// app.documents[<i>].stories[<n>].lines.everyItem().contents
+std::u16string StoryLinesScriptAt(int documentIndex, int storyIndex);
+
 /// The part of a path after its last '/'.
 std::u16string FileNameOfPath(std::u16string_view path);

@@ -121,3 +121,85 @@ std::string utf16ToUtf8(std::u16string_view text) {
     }
     return out;
 }
+
+namespace {
+
+/// The code point of the valid UTF-8 sequence at p, and its length; 0 when the bytes there
+/// are not one.
+int decodeUtf8(const unsigned char* p, const unsigned char* end, char32_t& c) {
+    const unsigned char b = *p;
+    int extra = 0;
+    char32_t minimum = 0;
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    if ((b & 0xE0) == 0xC0)
+        extra = 1, c = b & 0x1F, minimum = 0x80;
+    else if ((b & 0xF0) == 0xE0)
+        extra = 2, c = b & 0x0F, minimum = 0x800;
+    else if ((b & 0xF8) == 0xF0)
+        extra = 3, c = b & 0x07, minimum = 0x10000;
+    else
+        return 0;
+    if (end - p <= extra)
+        return 0;
+    for (int i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return extra + 1;
+}
+
+constexpr char16_t kEscapedByteBase = 0xDC00;
+
+} // namespace
+
+std::u16string pathToUtf16(std::string_view bytes) {
+    std::u16string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* end = p + bytes.size();
+    while (p < end) {
+        char32_t c = 0;
+        const int length = decodeUtf8(p, end, c);
+        if (length == 0) {
+            // Only bytes from 0x80 up are ever outside a valid sequence.
+            out += static_cast<char16_t>(kEscapedByteBase + *p);
+            ++p;
+            continue;
+        }
+        p += length;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (c >> 10));
+            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(c);
+        }
+    }
+    return out;
+}
+
+std::string utf16ToPath(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+            text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= kEscapedByteBase + 0x80 && c <= kEscapedByteBase + 0xFF) {
+            out += static_cast<char>(c - kEscapedByteBase);
+            continue;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = kReplacement;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}

@@ -14,3 +14,10 @@ void appendUtf8ToUtf16(std::u16string& out, std::string_view text);
 void appendUtf8(std::string& out, char32_t c);
 /// Unpaired surrogates become U+FFFD.
 std::string utf16ToUtf8(std::u16string_view text);
+
+/// A path's bytes as UTF-16, losing nothing: valid UTF-8 is decoded, and each byte of an
+/// invalid sequence becomes a lone surrogate U+DC80 to U+DCFF.
+std::u16string pathToUtf16(std::string_view bytes);
+/// The bytes of a path that pathToUtf16 gave: lone surrogates U+DC80 to U+DCFF become their
+/// byte again; other unpaired surrogates become U+FFFD.
+std::string utf16ToPath(std::u16string_view text);

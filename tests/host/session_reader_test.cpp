@@ -1,5 +1,11 @@
 #include "host/session_reader.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -185,6 +191,90 @@ TEST(SessionReader, ANamedFileWithAFaultIsNamedInTheMessage) {
             ADD_FAILURE() << "no error";
         } catch (const SessionError& error) {
             EXPECT_STREQ(error.what(), c.message.c_str());
+        }
+    }
+}
+
+TEST(SessionReader, DeepNestingAndHugeValuesGiveShortMessages) {
+    TempFolder folder;
+    const std::string deep = std::string(80000, '[') + std::string(80000, ']');
+    const std::string huge = "\"" + std::string(5 << 20, 'x') + "\"";
+    const std::string nestedTooDeeply = ": nested too deeply (more than 1024 arrays and objects)";
+    const std::string hugeQuoted = "\"" + std::string(79, 'x') + "\xE2\x80\xA6";
+    struct Case {
+        const char* what;
+        std::function<void()> read;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"deep format of a document",
+         [&] { readDocumentText(R"({"format": )" + deep + "}", "/d/a.indd"); },
+         "/d/a.indd" + nestedTooDeeply},
+        {"deep format of a session", [&] { readSessionText(R"({"format": )" + deep + "}", "/d", "s.json"); },
+         "s.json" + nestedTooDeeply},
+        {"deep format of a book",
+         [&] { readBookFile(folder.write("deep.indb", R"({"format": )" + deep + "}")); },
+         folder.file("deep.indb") + nestedTooDeeply},
+        {"deep lines", [&] { readSessionText(inlineDocument(R"("stories": [{"lines": )" + deep + "}]"), "/d", "s.json"); },
+         "s.json" + nestedTooDeeply},
+        {"huge format of a document",
+         [&] { readDocumentText(R"({"format": )" + huge + "}", "/d/a.indd"); },
+         "/d/a.indd: unsupported format " + hugeQuoted + "; expected \"cesurix-document/1\""},
+        {"huge format of an inline document",
+         [&] { readSessionText(sessionWith(R"("documents": [{"name": "d.indd", "format": )" + huge + "}]"), "/d", "s.json"); },
+         "s.json: documents[0].format: unsupported format " + hugeQuoted + "; expected \"cesurix-document/1\""},
+        {"huge version", [&] { readSessionText(sessionWith(R"("version": )" + huge), "/d", "s.json"); },
+         "s.json: version: unknown version " + hugeQuoted + " (CS2 to CS5)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.read();
+            ADD_FAILURE() << "no error";
+        } catch (const SessionError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
+    }
+    // An unfinished huge string: the parser's message quotes only the start of it.
+    try {
+        readDocumentText(R"({"format": "cesurix-document/1", "pages": [")" + std::string(5 << 20, 'x'), "/d/a.indd");
+        ADD_FAILURE() << "no error";
+    } catch (const SessionError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("/d/a.indd: not valid JSON: "));
+        EXPECT_LT(std::strlen(error.what()), 400u);
+    }
+}
+
+TEST(SessionReader, RefusesWhatIsNotARegularFileBeforeReadingIt) {
+    TempFolder folder;
+    const std::string pipe = folder.file("pipe.indd");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string big = folder.write("big.indd", "");
+    std::filesystem::resize_file(big, std::uintmax_t{300} << 20); // sparse: no disk is used
+    struct Case {
+        const char* what;
+        std::function<void()> read;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"pipe as a document", [&] { readDocumentFile(pipe); }, pipe + ": not a regular file"},
+        {"pipe as a book", [&] { readBookFile(pipe); }, pipe + ": not a regular file"},
+        {"pipe as a session", [&] { readSessionFile(pipe); }, pipe + ": not a regular file"},
+        {"pipe named by a session",
+         [&] { readSessionText(sessionWith(R"("documents": ["pipe.indd"])"), folder.path(), "s.json"); },
+         pipe + ": not a regular file"},
+        {"device as a document", [&] { readDocumentFile("/dev/zero"); }, "/dev/zero: not a regular file"},
+        {"device as a session", [&] { readSessionFile("/dev/zero"); }, "/dev/zero: not a regular file"},
+        {"huge file", [&] { readDocumentFile(big); },
+         big + ": the file is too large (314572800 bytes; at most 268435456 are read)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.read();
+            ADD_FAILURE() << "no error";
+        } catch (const SessionError& error) {
+            EXPECT_EQ(std::string(error.what()), c.message);
         }
     }
 }

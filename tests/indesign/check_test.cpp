@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -202,6 +204,82 @@ TEST(Check, UnsavedActiveDocumentIsReported) {
     IDActiefClick(rig.env);
     ASSERT_EQ(rig.messages.shown.size(), 1u);
     EXPECT_EQ(rig.state.WordList.count(), 0);
+}
+
+TEST(Check, DocumentsOfTheSameNameEachGiveTheirOwnLines) {
+    // Two documents of one name from different folders: the active one, and each of a file
+    // list, must be read, not the first of that name. Names that could end or alter a script
+    // literal too.
+    const std::string names[] = {"a.indd", R"(o'brien\\x.indd)", R"(line\nbreak\u2028\".indd)"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto host = StandinHost::loadText(R"({"format": "cesurix-session/1", "documents": [
+            {"path": "/one/)" + name + R"(", "stories": [{"lines": ["first ham", "burger."]}]},
+            {"path": "/two/)" + name + R"(", "stories": [{"lines": ["second spin", "ach."]}]}],
+            "activeDocument": 1})");
+        CheckRig rig;
+        rig.env.titles = host.get();
+        rig.state.CollationLocale = "en_US";
+        IDActiefClick(rig.env);
+        EXPECT_EQ(dumpList(rig.state), "spin!ach\t1:1:-1:-1:-1:-1::-1:-1:-1\n");
+        EXPECT_TRUE(rig.messages.shown.empty());
+
+        const std::string second = host->openDocumentNames().at(1);
+        ASSERT_TRUE(ScanDocuments(rig.env, std::vector<std::string>{"/two/" + second, "/one/" + second}, false));
+        EXPECT_EQ(dumpList(rig.state), "ham!burger\t1:1:-1:-1:-1:-1::-1:2:-1\n"
+                                       "spin!ach\t1:1:-1:-1:-1:-1::-1:1:-1\n");
+    }
+}
+
+TEST(Check, FileNamesThatAreNotUtf8AreCheckedAndClosed) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cesurix-check-bytes\xE9";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string document = (dir / "caf\xE9.indd").string();
+    std::ofstream(document) << readFile(kDataDir + "alpha.indd");
+    std::ofstream(dir / "ch.indd") << readFile(kDataDir + "alpha.indd");
+    std::ofstream(dir / "b.indb") << R"({"format": "cesurix-book/1", "contents": ["ch.indd"]})";
+    std::ofstream(dir / "s.json") << R"({"format": "cesurix-session/1", "books": ["b.indb"]})";
+
+    {
+    // A file of the list, opened, checked and closed by its own bytes.
+    HostRig rig("story-session.json");
+    ASSERT_TRUE(ScanDocuments(rig.env, std::vector<std::string>{document}, false));
+    EXPECT_EQ(dumpList(rig.state), "hy!phen\t1:1:-1:-1:-1:-1::-1:-1:-1\n");
+    EXPECT_TRUE(rig.messages.shown.empty());
+    EXPECT_EQ(rig.journal(), (std::vector<std::string>{"open " + document + " window=false",
+                                                        "close caf\xE9.indd save=no"}));
+    EXPECT_EQ(rig.state.DefaultFolder, dir.string() + "/");
+    EXPECT_EQ(rig.host->openDocumentNames(), (std::vector<std::string>{"story.indd", "o'brien.indd"}));
+    }
+
+    // A book in a folder whose name is not UTF-8: its contents' full names come back as bytes.
+    auto host = StandinHost::load((dir / "s.json").string());
+    CheckRig book;
+    book.env.titles = host.get();
+    book.state.CollationLocale = "en_US";
+    IdboekClick(book.env);
+    EXPECT_TRUE(book.messages.shown.empty()) << book.messages.shown.front();
+    EXPECT_EQ(book.state.WordList.count(), 1);
+    EXPECT_TRUE(host->openDocumentNames().empty());
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Check, APipeNamedAsADocumentIsRefusedWithAMessage) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cesurix-check-pipe";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string pipe = (dir / "p.indd").string();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& path : {pipe, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        HostRig rig("story-session.json");
+        EXPECT_FALSE(ScanDocuments(rig.env, std::vector<std::string>{path}, false));
+        ASSERT_EQ(rig.messages.shown.size(), 1u);
+        EXPECT_EQ(rig.messages.shown[0], "error: Cannot open " + path + ": not a document this host can open (" +
+                                             path + ": not a regular file)");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

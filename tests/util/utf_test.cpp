@@ -34,3 +34,30 @@ TEST(Utf, Utf8FromUtf16PairsSurrogatesAndReplacesLoneOnes) {
     const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC00, 0};
     EXPECT_EQ(utf16ToUtf8(lone), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 }
+
+TEST(Utf, PathsTravelAsUtf16AndBackUnchanged) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"ASCII", "/d/a.indd", u"/d/a.indd"},
+        {"valid UTF-8 stays text", "/d/caf\xC3\xA9.indd", u"/d/caf\u00E9.indd"},
+        {"four bytes", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"a Latin-1 byte", "/d/caf\xE9.indd", u"/d/caf\xDCE9.indd"},
+        {"cut short at the end", "a\xE2\x80", u"a\xDCE2\xDC80"},
+        {"overlong", "\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"encoded surrogate", "\xED\xB3\xA9", u"\xDCED\xDCB3\xDCA9"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+        {"empty", "", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(pathToUtf16(c.bytes), c.utf16);
+        EXPECT_EQ(utf16ToPath(c.utf16), c.bytes);
+    }
+    // Lone surrogates that no path gives have no byte of their own.
+    const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC41, 0};
+    EXPECT_EQ(utf16ToPath(lone), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+}
