@@ -166,7 +166,7 @@ bool LoadListFile(CheckEnvironment& env, bool merge, const std::vector<std::stri
     bool loaded = false;
     {
         BusyScope busy(env.window);
-        loaded = LoadWorkFile(state.WordList, path);
+        loaded = LoadWorkFile(state.WordList, path, state.AnsiCodePage);
         // A save must not replace the files of a list that arrived only in part.
         if (loaded)
             state.DamagedFiles.clear();

@@ -220,8 +220,9 @@ TEST_F(FileCommandsWindow, DropCommandJoinsEveryListFile) {
     };
     const Case cases[] = {
         {"one word list: through the joined file", {a}, {"ham-burger hamburger"}},
-        {"a numbered list first: all three joined", {numbered, a, b},
-         {"divi!sion 1", "hamburger ham!burger", "kaasschaaf kaas!schaaf"}}, // unmerged, then Opencijfer
+        // These files are work files, so the joined file is merged as the open command would.
+        {"a work file with a numbered word first: all three joined", {numbered, a, b},
+         {"1 divi-sion", "ham-burger hamburger", "kaas-schaaf kaasschaaf"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
