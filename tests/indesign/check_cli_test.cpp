@@ -13,52 +13,22 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/indesign/cli_run.h"
+
 #ifdef CESURIX_CHECK_BIN
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using cli::CliRun;
+using cli::quoted;
+using cli::readFile;
 
-std::string quoted(const std::string& text) {
-    std::string out = "'";
-    for (const char c : text)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-/// Runs cesurix-check with the arguments (shell words), in the folder `cwd` when given. A run
-/// that hangs is ended by the timeout and fails its test.
+/// Runs cesurix-check with the arguments (shell words), in the folder `cwd` when given.
 CliRun runCheck(const std::string& arguments, const fs::path& cwd = {}) {
-    const fs::path errFile = fs::temp_directory_path() / "cesurix-check-cli.err";
-    const std::string command = (cwd.empty() ? std::string() : "cd " + quoted(cwd.string()) + " && ") +
-                                "env -u CESURIX_SESSION timeout -k 5 30 " + quoted(CESURIX_CHECK_BIN) + " " +
-                                arguments + " 2>" + quoted(errFile.string());
-    CliRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = readFile(errFile);
-    fs::remove(errFile);
-    return run;
+    return cli::runCheck(CESURIX_CHECK_BIN, arguments,
+                         cwd.empty() ? std::string() : "cd " + quoted(cwd.string()) + " &&");
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {

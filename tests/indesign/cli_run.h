@@ -35,13 +35,14 @@ inline std::string readFile(const std::filesystem::path& path) {
     return out.str();
 }
 
-/// Runs `shellPrefix` (shell commands ending in ";", or empty), then cesurix-check with the
-/// arguments (already quoted), outside any session of the environment.
+/// Runs `shellPrefix` (shell commands ending in ";" or "&&", or empty), then cesurix-check with
+/// the arguments (already quoted), outside any session of the environment. A run that hangs is
+/// ended by the timeout and fails its test.
 inline CliRun runCheck(const std::string& checkBinary, const std::string& arguments,
                        const std::string& shellPrefix = {}) {
     const std::filesystem::path errFile =
         std::filesystem::temp_directory_path() / ("cesurix-check-cli-" + std::to_string(::getpid()) + ".err");
-    const std::string command = shellPrefix + " env -u CESURIX_SESSION " + quoted(checkBinary) + " " +
+    const std::string command = shellPrefix + " env -u CESURIX_SESSION timeout -k 5 30 " + quoted(checkBinary) + " " +
                                 arguments + " 2>" + quoted(errFile.string());
     CliRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
