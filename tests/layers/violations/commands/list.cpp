@@ -1,0 +1,2 @@
+#include "indesign/scan.h"
+#include <QString>

@@ -1,0 +1,2 @@
+#include "word.h"
+#include "../ui/window.h"

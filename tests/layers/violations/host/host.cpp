@@ -1,0 +1,2 @@
+#include "indesign/automation.h"
+#include <indesign/scan.h>

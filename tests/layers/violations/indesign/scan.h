@@ -1,0 +1,3 @@
+#pragma once
+#include "indesign/automation.h"
+#include "core/word.h"

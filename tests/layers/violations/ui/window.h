@@ -1,0 +1,4 @@
+#pragma once
+#include <QWidget>
+#include "commands/list.h"
+#include "dialogs/box.h"
