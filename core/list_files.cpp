@@ -67,6 +67,20 @@ char16_t* putPageAndLine(char16_t* out, const hyphenrec& rec) {
     return putNumber(out, rec.pageline);
 }
 
+constexpr std::u16string_view kFootnoteLine = u" l.";
+// The footnote's number on its page and its line: takes at most mark.size() + kFootnoteUnits.
+constexpr size_t kFootnoteUnits = kFootnoteLine.size() + 2 * kNumberUnits;
+
+// For an occurrence in a footnote, `mark`, the footnote's number on its page and the line in it.
+char16_t* putFootnote(char16_t* out, const hyphenrec& rec, std::u16string_view mark) {
+    if (rec.footnote == -1)
+        return out;
+    out = putText(out, mark);
+    out = putNumber(out, rec.footnoteonpage);
+    out = putText(out, kFootnoteLine);
+    return putNumber(out, rec.line);
+}
+
 // After the merge an entry's records lie anywhere in memory. Each entry is asked for in
 // three steps ahead of its turn: its list of records, then the slots of that list (by
 // reading the first), then the records, each step a few entries after the one before, so
@@ -260,10 +274,9 @@ void writeWorkFileText(const TMyStringList& list, Utf16Output& out) {
 
 void writePerPageText(const TMyStringList& list, Utf16Output& out) {
     constexpr std::u16string_view kFootnote = u"; fn.";
-    constexpr std::u16string_view kFootnoteLine = u" l.";
     constexpr std::u16string_view kInline = u" (in inlinr)";
-    constexpr size_t kFixedUnits = kPageAndLineUnits + kFootnote.size() + kFootnoteLine.size() +
-                                   2 * kNumberUnits + kInline.size() + 1 + kLineEnd.size();
+    constexpr size_t kFixedUnits =
+        kPageAndLineUnits + kFootnote.size() + kFootnoteUnits + kInline.size() + 1 + kLineEnd.size();
     for (int i = 0; i < list.count(); ++i) {
         const hyphenrec* rec = firstRecord(list, i);
         if (!rec)
@@ -271,12 +284,7 @@ void writePerPageText(const TMyStringList& list, Utf16Output& out) {
         const std::u16string& word = list.word(i);
         char16_t* p = out.room(rec->page.size() + word.size() + kFixedUnits);
         p = putPageAndLine(p, *rec);
-        if (rec->footnote != -1) {
-            p = putText(p, kFootnote);
-            p = putNumber(p, rec->footnoteonpage);
-            p = putText(p, kFootnoteLine);
-            p = putNumber(p, rec->line);
-        }
+        p = putFootnote(p, *rec, kFootnote);
         if (rec->inlineframe != -1)
             p = putText(p, kInline);
         *p++ = u'\t';
@@ -287,9 +295,8 @@ void writePerPageText(const TMyStringList& list, Utf16Output& out) {
 
 void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {
     constexpr std::u16string_view kFootnote = u" fn.";
-    constexpr std::u16string_view kFootnoteLine = u" l.";
     constexpr size_t kOccurrenceUnits =
-        2 + kPageAndLineUnits + kFootnote.size() + kFootnoteLine.size() + 2 * kNumberUnits;
+        2 + kPageAndLineUnits + kFootnote.size() + kFootnoteUnits;
     for (int i = 0; i < 3 * kPrefetchStep; ++i)
         prefetchOccurrences(list, i);
     for (int i = 0; i < 2 * kPrefetchStep; ++i)
@@ -312,12 +319,7 @@ void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {
             p = putText(p, first ? u" " : u"; ");
             first = false;
             p = putPageAndLine(p, *rec);
-            if (rec->footnote != -1) {
-                p = putText(p, kFootnote);
-                p = putNumber(p, rec->footnoteonpage);
-                p = putText(p, kFootnoteLine);
-                p = putNumber(p, rec->line);
-            }
+            p = putFootnote(p, *rec, kFootnote);
             out.commit(p);
         }
         out.commit(putText(out.room(kLineEnd.size()), kLineEnd));

@@ -39,6 +39,24 @@ int decodeAt(const unsigned char* p, const unsigned char* end, char32_t& c) {
     return extra + 1;
 }
 
+// Hands each code point of a valid sequence to `valid`, and each byte outside one to `invalid`.
+template <typename Valid, typename Invalid>
+void forEachCodePoint(std::string_view text, Valid valid, Invalid invalid) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        char32_t c = 0;
+        const int length = decodeAt(p, end, c);
+        if (length == 0) {
+            invalid(*p);
+            ++p;
+            continue;
+        }
+        p += length;
+        valid(c);
+    }
+}
+
 } // namespace
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -131,26 +149,19 @@ std::string utf16ToUtf8(std::u16string_view text) {
 std::u16string pathToUtf16(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        char32_t c = 0;
-        const int length = decodeAt(p, end, c);
-        if (length == 0) {
-            // Only bytes from 0x80 up are ever outside a valid sequence.
-            out += static_cast<char16_t>(kEscapedByteBase + *p);
-            ++p;
-            continue;
-        }
-        p += length;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
+    forEachCodePoint(
+        bytes,
+        [&out](char32_t c) {
+            if (c >= 0x10000) {
+                c -= 0x10000;
+                out += static_cast<char16_t>(0xD800 + (c >> 10));
+                out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            } else {
+                out += static_cast<char16_t>(c);
+            }
+        },
+        // Only bytes from 0x80 up are ever outside a valid sequence.
+        [&out](unsigned char byte) { out += static_cast<char16_t>(kEscapedByteBase + byte); });
     return out;
 }
 
@@ -184,13 +195,7 @@ size_t decodeUtf8(std::string_view text, char32_t& c) {
 std::u32string utf8ToUtf32(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        char32_t c = 0;
-        const int length = decodeAt(p, end, c);
-        out += length == 0 ? char32_t{kReplacement} : c;
-        p += length == 0 ? 1 : length;
-    }
+    forEachCodePoint(
+        text, [&out](char32_t c) { out += c; }, [&out](unsigned char) { out += char32_t{kReplacement}; });
     return out;
 }
