@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/check_ports.h"
+#include "commands/save_command.h"
 #include "core/ansi_codepage.h"
 #include "core/list_files.h"
 #include "core/program_state.h"

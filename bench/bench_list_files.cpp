@@ -13,6 +13,7 @@
 
 #include "bench/hyphenated_words.h"
 #include "core/collation.h"
+#include "commands/save_command.h"
 #include "core/list_files.h"
 #include "core/ordering.h"
 #include "core/ports.h"

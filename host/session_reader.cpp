@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include "util/paths.h"
 #include "util/utf.h"
 
 namespace {
@@ -146,14 +147,6 @@ std::string absolutePath(const fs::path& path) {
 
 std::string resolve(const std::string& path, const std::string& baseFolder) {
     return absolutePath(fs::path(baseFolder) / fs::path(path));
-}
-
-std::string folderOf(const std::string& path) {
-    return fs::path(path).parent_path().string();
-}
-
-std::string fileNameOf(const std::string& path) {
-    return fs::path(path).filename().string();
 }
 
 // Two readings of the same JSON behind one small interface: simdjson's for speed, and
@@ -531,7 +524,7 @@ DocumentModel readInlineDocument(const Value& value, const Where& where, const s
                                 std::string(kDocumentFormat) + "\"");
     if (const std::optional<Value> path = value.field("path")) {
         document.path = resolve(stringValue(*path, where.at("path")), baseFolder);
-        document.name = fileNameOf(document.path);
+        document.name = std::string(util::fileNameOf(document.path));
     }
     if (const std::optional<Value> name = value.field("name"))
         document.name = stringValue(*name, where.at("name"));
@@ -546,7 +539,7 @@ BookModel readBookBody(const Value& root, const Where& where, const std::string&
                        const std::string& baseFolder) {
     BookModel book;
     book.path = path;
-    book.name = fileNameOf(path);
+    book.name = std::string(util::fileNameOf(path));
     const std::optional<Value> contents = root.field("contents");
     if (!contents)
         where.fail("no \"contents\" field");
@@ -613,7 +606,7 @@ DocumentModel readDocumentAs(std::string_view json, const std::string& full) {
         checkFormat(root, kDocumentFormat, where);
         DocumentModel document;
         document.path = full;
-        document.name = fileNameOf(full);
+        document.name = std::string(util::fileNameOf(full));
         readDocumentBody(root, where, document);
         return document;
     });
@@ -629,7 +622,7 @@ BookModel readBookAs(std::string_view json, const std::string& full) {
     return withRoot(std::type_identity<Value>(), json, full, [&](const Value& root) {
         const Where where{full, ""};
         checkFormat(root, kBookFormat, where);
-        return readBookBody(root, where, full, folderOf(full));
+        return readBookBody(root, where, full, util::FolderOfPath(full));
     });
 }
 
@@ -736,5 +729,5 @@ SessionModel readSessionText(std::string_view json, const std::string& baseFolde
 
 SessionModel readSessionFile(const std::string& path) {
     const std::string full = absolutePath(path);
-    return readSessionText(readWholeFile(full), folderOf(full), full);
+    return readSessionText(readWholeFile(full), util::FolderOfPath(full), full);
 }

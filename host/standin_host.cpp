@@ -1,6 +1,6 @@
 #include "host/standin_host.h"
 
-#include "host/host_objects.h"
+#include "host/application_objects.h"
 #include "host/host_state.h"
 #include "host/session_reader.h"
 
@@ -48,7 +48,7 @@ StandinHost::StandinHost(SessionModel session) : m_state(std::make_shared<HostSt
             state.active = document;
     }
     m_registration = registerAutomationServer(inDesignProgId(versionCode(state.version)),
-                                              [state = m_state] { return makeHostApplication(state); });
+                                              [state = m_state] { return standin::makeHostApplication(state); });
 }
 
 StandinHost::~StandinHost() = default;
@@ -62,7 +62,7 @@ const std::string& StandinHost::version() const {
 }
 
 ObjectRef StandinHost::application() const {
-    return makeHostApplication(m_state);
+    return standin::makeHostApplication(m_state);
 }
 
 Journal& StandinHost::journal() {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/classify_file.h"
 #include "core/list_files.h"
 #include "core/ordering.h"
 #include "core/program_state.h"

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "commands/save_command.h"
 #include "core/ansi_codepage.h"
 #include "core/list_files.h"
 #include "core/user_locale.h"

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "util/tick_count.h"
+#include "util/utf.h"
 
 namespace fs = std::filesystem;
 
@@ -97,20 +98,6 @@ void pauseOneMs() {
     nanosleep(&pause, nullptr);
 }
 
-/// Length of the UTF-8 sequence a byte starts, 0 for a byte that cannot start one.
-size_t sequenceLength(unsigned char lead) {
-    if (lead < 0x80) {
-        return 1;
-    }
-    if ((lead & 0xE0) == 0xC0) {
-        return 2;
-    }
-    if ((lead & 0xF0) == 0xE0) {
-        return 3;
-    }
-    return (lead & 0xF8) == 0xF0 ? 4 : 0;
-}
-
 /// Code point by code point lower case, so that paths differing only in case compare equal.
 /// Bytes that are not valid UTF-8 stand for themselves.
 std::u32string foldCase(std::string_view text) {
@@ -118,22 +105,11 @@ std::u32string foldCase(std::string_view text) {
     folded.reserve(text.size());
     size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        size_t length = sequenceLength(lead);
-        char32_t code = length == 1 ? lead : lead & (0x7Fu >> length);
-        if (length == 0 || i + length > text.size()) {
+        char32_t code = 0;
+        size_t length = decodeUtf8(text.substr(i), code);
+        if (length == 0) {
             length = 1;
-            code = 0xDC00 + lead;
-        } else {
-            for (size_t k = 1; k < length; ++k) {
-                const auto next = static_cast<unsigned char>(text[i + k]);
-                if ((next & 0xC0) != 0x80) {
-                    length = 1;
-                    code = 0xDC00 + lead;
-                    break;
-                }
-                code = (code << 6) | (next & 0x3F);
-            }
+            code = 0xDC00 + static_cast<unsigned char>(text[i]);
         }
         folded.push_back(static_cast<char32_t>(std::towlower(static_cast<wint_t>(code))));
         i += length;

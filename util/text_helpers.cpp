@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "util/ascii.h"
+
 std::string ElapsedTimeText(int32_t milliseconds) {
     int32_t seconds = milliseconds / 1000;
     std::string text;
@@ -90,12 +92,7 @@ std::string RomanToNumber(const std::string& roman) {
     if (roman.empty()) {
         return {};
     }
-    std::string text = roman;
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
+    const std::string text = util::asciiLower(roman);
     long long value = 0;
     std::ptrdiff_t position = static_cast<std::ptrdiff_t>(text.size()) - 1;
     const auto at = [&](char letter) {

@@ -7,6 +7,55 @@
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr char16_t kEscapedByteBase = 0xDC00;
+
+/// The code point of the valid UTF-8 sequence at p, and its length; 0 when the bytes there
+/// are not one.
+int decodeAt(const unsigned char* p, const unsigned char* end, char32_t& c) {
+    const unsigned char b = *p;
+    int extra = 0;
+    char32_t minimum = 0;
+    if (b < 0x80) {
+        c = b;
+        return 1;
+    }
+    if ((b & 0xE0) == 0xC0)
+        extra = 1, c = b & 0x1F, minimum = 0x80;
+    else if ((b & 0xF0) == 0xE0)
+        extra = 2, c = b & 0x0F, minimum = 0x800;
+    else if ((b & 0xF8) == 0xF0)
+        extra = 3, c = b & 0x07, minimum = 0x10000;
+    else
+        return 0;
+    if (end - p <= extra)
+        return 0;
+    for (int i = 1; i <= extra; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[i] & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return extra + 1;
+}
+
+// Hands each code point of a valid sequence to `valid`, and each byte outside one to `invalid`.
+template <typename Valid, typename Invalid>
+void forEachCodePoint(std::string_view text, Valid valid, Invalid invalid) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        char32_t c = 0;
+        const int length = decodeAt(p, end, c);
+        if (length == 0) {
+            invalid(*p);
+            ++p;
+            continue;
+        }
+        p += length;
+        valid(c);
+    }
+}
 
 } // namespace
 
@@ -59,39 +108,14 @@ void appendUtf8ToUtf16(std::u16string& out, std::string_view text) {
             ++p;
             continue;
         }
-        int extra = 0;
         char32_t c = 0;
-        char32_t minimum = 0;
-        if ((b & 0xE0) == 0xC0) {
-            extra = 1, c = b & 0x1F, minimum = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            extra = 2, c = b & 0x0F, minimum = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            extra = 3, c = b & 0x07, minimum = 0x10000;
-        } else {
+        const int length = decodeAt(p, end, c);
+        if (length == 0) {
             *put++ = kReplacement;
             ++p;
             continue;
         }
-        if (end - p <= extra) {
-            *put++ = kReplacement;
-            ++p;
-            continue;
-        }
-        bool valid = true;
-        for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            c = (c << 6) | (p[i] & 0x3F);
-        }
-        if (!valid || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            *put++ = kReplacement;
-            ++p;
-            continue;
-        }
-        p += extra + 1;
+        p += length;
         if (c >= 0x10000) {
             c -= 0x10000;
             *put++ = static_cast<char16_t>(0xD800 + (c >> 10));
@@ -122,65 +146,22 @@ std::string utf16ToUtf8(std::u16string_view text) {
     return out;
 }
 
-namespace {
-
-/// The code point of the valid UTF-8 sequence at p, and its length; 0 when the bytes there
-/// are not one.
-int decodeUtf8(const unsigned char* p, const unsigned char* end, char32_t& c) {
-    const unsigned char b = *p;
-    int extra = 0;
-    char32_t minimum = 0;
-    if (b < 0x80) {
-        c = b;
-        return 1;
-    }
-    if ((b & 0xE0) == 0xC0)
-        extra = 1, c = b & 0x1F, minimum = 0x80;
-    else if ((b & 0xF0) == 0xE0)
-        extra = 2, c = b & 0x0F, minimum = 0x800;
-    else if ((b & 0xF8) == 0xF0)
-        extra = 3, c = b & 0x07, minimum = 0x10000;
-    else
-        return 0;
-    if (end - p <= extra)
-        return 0;
-    for (int i = 1; i <= extra; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    return extra + 1;
-}
-
-constexpr char16_t kEscapedByteBase = 0xDC00;
-
-} // namespace
-
 std::u16string pathToUtf16(std::string_view bytes) {
     std::u16string out;
     out.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const auto* end = p + bytes.size();
-    while (p < end) {
-        char32_t c = 0;
-        const int length = decodeUtf8(p, end, c);
-        if (length == 0) {
-            // Only bytes from 0x80 up are ever outside a valid sequence.
-            out += static_cast<char16_t>(kEscapedByteBase + *p);
-            ++p;
-            continue;
-        }
-        p += length;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(c);
-        }
-    }
+    forEachCodePoint(
+        bytes,
+        [&out](char32_t c) {
+            if (c >= 0x10000) {
+                c -= 0x10000;
+                out += static_cast<char16_t>(0xD800 + (c >> 10));
+                out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            } else {
+                out += static_cast<char16_t>(c);
+            }
+        },
+        // Only bytes from 0x80 up are ever outside a valid sequence.
+        [&out](unsigned char byte) { out += static_cast<char16_t>(kEscapedByteBase + byte); });
     return out;
 }
 
@@ -201,5 +182,20 @@ std::string utf16ToPath(std::u16string_view text) {
         }
         appendUtf8(out, c);
     }
+    return out;
+}
+
+size_t decodeUtf8(std::string_view text, char32_t& c) {
+    if (text.empty())
+        return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    return static_cast<size_t>(decodeAt(p, p + text.size(), c));
+}
+
+std::u32string utf8ToUtf32(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    forEachCodePoint(
+        text, [&out](char32_t c) { out += c; }, [&out](unsigned char) { out += char32_t{kReplacement}; });
     return out;
 }

@@ -10,6 +10,12 @@
 std::u16string utf8ToUtf16(std::string_view text);
 /// utf8ToUtf16, appended to out.
 void appendUtf8ToUtf16(std::u16string& out, std::string_view text);
+/// Malformed UTF-8 bytes become U+FFFD each.
+std::u32string utf8ToUtf32(std::string_view text);
+/// The code point of the valid UTF-8 sequence that `text` starts with, and its length in
+/// bytes; 0 (c unspecified) when there is none: an empty text, a stray or missing
+/// continuation byte, an overlong form, a surrogate or a value beyond U+10FFFF.
+size_t decodeUtf8(std::string_view text, char32_t& c);
 /// One code point as UTF-8, appended to out.
 void appendUtf8(std::string& out, char32_t c);
 /// Unpaired surrogates become U+FFFD.

@@ -28,6 +28,35 @@ TEST(Utf, Utf16FromUtf8ReplacesEachMalformedByte) {
     }
 }
 
+// The one decoder behind every conversion: a code point only for a valid sequence.
+TEST(Utf, Utf32FromUtf8ReplacesEachMalformedByte) {
+    struct Case {
+        const char* what;
+        std::string utf8;
+        std::u32string utf32;
+        size_t firstLength; ///< what decodeUtf8 gives for the start of the text
+    };
+    const Case cases[] = {
+        {"ASCII", "ham", U"ham", 1},
+        {"two, three and four bytes", "\xC3\xA9\xE2\x80\x90\xF0\x9F\x98\x80", U"\u00E9\u2010\U0001F600", 2},
+        {"stray continuation", "\x80z", U"\uFFFDz", 0},
+        {"cut short at the end", "\xE2\x80", U"\uFFFD\uFFFD", 0},
+        {"overlong", "\xC0\xAF", U"\uFFFD\uFFFD", 0},
+        {"encoded surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD", 0},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD", 0},
+        {"empty", "", U"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(utf8ToUtf32(c.utf8), c.utf32);
+        char32_t first = 0;
+        EXPECT_EQ(decodeUtf8(c.utf8, first), c.firstLength);
+        if (c.firstLength > 0) {
+            EXPECT_EQ(first, c.utf32[0]);
+        }
+    }
+}
+
 TEST(Utf, Utf8FromUtf16PairsSurrogatesAndReplacesLoneOnes) {
     EXPECT_EQ(utf16ToUtf8(u"ham"), "ham");
     EXPECT_EQ(utf16ToUtf8(u"\u00E9\u2010\U0001F600"), "\xC3\xA9\xE2\x80\x90\xF0\x9F\x98\x80");

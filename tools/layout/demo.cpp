@@ -9,6 +9,7 @@
 #include "tools/layout/hyphenator.h"
 #include "tools/layout/json_writer.h"
 #include "tools/layout/utf8.h"
+#include "util/utf.h"
 
 namespace layout {
 namespace {
@@ -59,7 +60,7 @@ std::vector<Break> storyBreaks(const Document& document) {
             continue;
         }
         for (size_t l = 0; l + 1 < story.lines.size(); ++l) {
-            const std::u32string line = decodeUtf8(story.lines[l]);
+            const std::u32string line = utf8ToUtf32(story.lines[l]);
             if (line.empty() || !wordChar(line.back())) {
                 continue;
             }
@@ -71,7 +72,7 @@ std::vector<Break> storyBreaks(const Document& document) {
             if (first.back() == U'\u00AD') {
                 first.pop_back();
             }
-            const std::u32string next = decodeUtf8(story.lines[l + 1]);
+            const std::u32string next = utf8ToUtf32(story.lines[l + 1]);
             size_t stop = 0;
             while (stop < next.size() && isLetter(next[stop])) {
                 ++stop;

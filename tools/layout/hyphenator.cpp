@@ -6,6 +6,8 @@
 #include <hyphen.h>
 
 #include "tools/layout/utf8.h"
+#include "util/ascii.h"
+#include "util/utf.h"
 
 namespace layout {
 namespace {
@@ -14,11 +16,12 @@ namespace {
 constexpr int kLeftMin = 2;
 constexpr int kRightMin = 3;
 
+// ASCII and Latin-1 capitals; the patterns hold lower case only.
 char32_t lowerLatin(char32_t c) {
-    if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) {
-        return c + 0x20;
+    if (c < 0x80) {
+        return static_cast<char32_t>(util::asciiLower(static_cast<char>(c)));
     }
-    return c;
+    return c >= 0xC0 && c <= 0xDE && c != 0xD7 ? c + 0x20 : c;
 }
 
 } // namespace
@@ -42,7 +45,7 @@ const std::vector<int>& Hyphenator::breaks(std::string_view letters) {
 }
 
 std::vector<int> Hyphenator::compute(std::string_view letters) const {
-    const std::u32string points = decodeUtf8(letters);
+    const std::u32string points = utf8ToUtf32(letters);
     const int count = static_cast<int>(points.size());
     if (count < kLeftMin + kRightMin) {
         return {};

@@ -2,6 +2,7 @@
 
 #include "tools/layout/hyphenator.h"
 #include "tools/layout/utf8.h"
+#include "util/utf.h"
 
 namespace layout {
 namespace {
@@ -40,7 +41,7 @@ std::vector<BreakPoint> breakPoints(std::string_view word, bool hasSoftHyphen, H
         return points;
     }
     // Walk the word by code points: after an explicit hyphen, and inside each run of letters.
-    const std::u32string chars = decodeUtf8(word);
+    const std::u32string chars = utf8ToUtf32(word);
     std::vector<size_t> byteAt(chars.size() + 1, 0);
     for (size_t i = 0; i < chars.size(); ++i) {
         byteAt[i + 1] = byteAt[i] + encodeUtf8(chars[i]).size();

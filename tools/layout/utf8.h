@@ -5,8 +5,6 @@
 
 namespace layout {
 
-/// Malformed bytes become U+FFFD each.
-std::u32string decodeUtf8(std::string_view text);
 std::string encodeUtf8(char32_t c);
 std::string encodeUtf8(std::u32string_view text);
 /// Code points in the text, not counting the invisible discretionary hyphen U+00AD.

@@ -1,0 +1,79 @@
+#include "commands/save_command.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "core/collation.h"
+#include "core/list_file_output.h"
+#include "core/list_files.h"
+#include "core/ordering.h"
+#include "core/ports.h"
+#include "core/program_state.h"
+#include "core/word_list.h"
+
+namespace {
+
+// Entries without occurrences that the merge would drop anyway: an empty word, or a word
+// (lowercased) that another entry with occurrences, or an earlier one without, also holds.
+// Leaving them out of the save makes the work file read back as the list shown after it.
+void dropRedundantWordsWithoutOccurrences(TMyStringList& list) {
+    const auto hasOccurrences = [&list](int i) {
+        const Treclist* occurrences = list.occurrences(i);
+        return occurrences && occurrences->count() > 0;
+    };
+    std::vector<int> bare;
+    for (int i = 0; i < list.count(); ++i)
+        if (!hasOccurrences(i))
+            bare.push_back(i);
+    if (bare.empty())
+        return;
+    std::unordered_set<std::u16string> seen;
+    for (int i = 0; i < list.count(); ++i)
+        if (hasOccurrences(i))
+            seen.insert(LowercaseWord(list.word(i)));
+    std::vector<char> redundant(static_cast<size_t>(list.count()), 0);
+    size_t dropped = 0;
+    for (const int i : bare) {
+        if (list.word(i).empty() || !seen.insert(LowercaseWord(list.word(i))).second) {
+            redundant[static_cast<size_t>(i)] = 1;
+            ++dropped;
+        }
+    }
+    if (dropped == 0)
+        return;
+    std::vector<int> order;
+    order.reserve(static_cast<size_t>(list.count()));
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < list.count(); ++i)
+            if (redundant[static_cast<size_t>(i)] == pass)
+                order.push_back(i);
+    list.reorder(order);
+    for (size_t k = 0; k < dropped; ++k)
+        list.remove(list.count() - 1);
+}
+
+} // namespace
+
+std::string SaveLists(ProgramState& state, MessagePort& messages) {
+    const std::string& folder = state.DefaultFolder;
+    removeStaleTemporaries(folder, {kWorkFileName, kPerPageFileName, kAlphabeticFileName});
+    TMyStringList& list = state.WordList;
+    const int countBefore = list.count();
+    dropRedundantWordsWithoutOccurrences(list);
+    ListFileSet files;
+    SplitOccurrences(list);
+    files.write(folder + kWorkFileName, [&list](Utf16Output& out) { writeWorkFileText(list, out); });
+    SortByPageLine(list);
+    files.write(folder + kPerPageFileName, [&list](Utf16Output& out) { writePerPageText(list, out); });
+    SortAndMerge(state, messages);
+    files.write(folder + kAlphabeticFileName, [&list](Utf16Output& out) { writeAlphabeticText(list, out); });
+    std::string kept = files.commit(state.DamagedFiles);
+    if (list.count() != countBefore && list.Showlist)
+        list.Showlist->setRowCount(list.count());
+    return kept;
+}
+
+std::string KeptDamagedStatus(const std::string& keptPath) {
+    return "Saved; the file that failed to load is kept as " + keptPath;
+}

@@ -1,0 +1,59 @@
+#include "core/classify_file.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "util/ascii.h"
+
+int ClassifyFirstLine(std::string_view line) {
+    if (line.size() >= 2 && static_cast<unsigned char>(line[0]) == 0xFF &&
+        static_cast<unsigned char>(line[1]) == 0xFE)
+        return kFileKindNumbered;
+    if (line.size() >= 100)
+        return kFileKindUnusable;
+    const size_t space = line.find(' ');
+    if (space == std::string_view::npos)
+        return kFileKindUnusable;
+    if (line.find_first_of("!-") == std::string_view::npos)
+        return kFileKindUnusable;
+    const std::string_view number = line.substr(0, space);
+    return number.find_first_not_of("0123456789") == std::string_view::npos ? kFileKindNumbered
+                                                                            : kFileKindWordList;
+}
+
+int ClassifyFile(const std::string& path) {
+    if (util::hasExtension(path, ".indd"))
+        return kFileKindInDesign;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return kFileKindUnusable;
+    // A pipe, a device or a folder is no list, and reading one could wait or never end.
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return kFileKindUnusable;
+    }
+    // 100 bytes decide: a longer first line is unusable whatever follows.
+    char head[100];
+    size_t got = 0;
+    bool readable = true;
+    while (got < sizeof head) {
+        const ssize_t n = ::read(fd, head + got, sizeof head - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            readable = false;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (!readable)
+        return kFileKindUnusable;
+    std::string_view line(head, got);
+    line = line.substr(0, line.find_first_of("\r\n"));
+    return ClassifyFirstLine(line);
+}

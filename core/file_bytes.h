@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// A list file read whole into memory in one pass, for the readers that look at all of it.
+
+/// Uninitialised storage for a file's bytes, aligned for UTF-16 units so that a UTF-16LE file
+/// needs no second copy. A large one is a mapping of its own, advised onto huge pages: in
+/// ordinary pages, faulting in the storage of a million-line work file costs more than parsing.
+class FileBytes final {
+public:
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes();
+
+    /// Room for `capacity` bytes, keeping those read so far. Throws std::bad_alloc.
+    void reserve(size_t capacity);
+    size_t capacity() const { return m_capacity; }
+    char* data() const { return m_data; }
+    const char16_t* units() const { return reinterpret_cast<const char16_t*>(m_data); }
+    std::string_view bytes() const { return {m_data, size}; }
+
+    size_t size = 0;
+
+private:
+    char* m_data = nullptr;
+    size_t m_capacity = 0;
+};
+
+/// Reads the regular file at `path` whole into `file`. False when it cannot be opened or read,
+/// is not a regular file (a pipe is refused without waiting on it) or is larger than any list
+/// a book can give (1 GiB). Throws std::bad_alloc.
+bool readWholeFile(const std::string& path, FileBytes& file);

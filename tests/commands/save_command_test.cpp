@@ -1,0 +1,270 @@
+#include "commands/save_command.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/collation.h"
+#include "core/list_files.h"
+#include "core/ordering.h"
+#include "core/ports.h"
+#include "core/program_state.h"
+#include "tests/core/list_files_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SilentMessages final : public MessagePort {
+public:
+    int errors = 0;
+    void AddLine(const std::string&) override {}
+    void setAtCursor(bool) override {}
+    int ShowError() override { return ++errors, 0; }
+    int ShowInfo() override { return 0; }
+    int Ask() override { return 0; }
+};
+
+class CountingView final : public ListViewPort {
+public:
+    int rows = -1;
+    int rowCount() const override { return rows; }
+    void setRowCount(int r) override { rows = r; }
+    void removeRow(int) override {}
+    int focusedRow() const override { return -1; }
+    void setFocusedRow(int) override {}
+    int selectedCount() const override { return 0; }
+    int firstSelectedRow() const override { return -1; }
+    void selectOnly(int) override {}
+    void scrollIntoView(int) override {}
+    void beginUpdate() override {}
+    void endUpdate() override {}
+};
+
+class SaveCommand : public ListFileFolder {};
+
+// The list of the fixtures: one word with three occurrences (main text, footnote, inline
+// frame), a word brought back by Undo, a word on a page whose name holds ":".
+void fillExample(TMyStringList& list) {
+    auto three = std::make_unique<Treclist>();
+    three->add(record(3, 12, -1, -1, -1, -1, "7", 5, -1, -1));
+    three->add(record(3, 2, 1, 1, -1, -1, "9", 30, -1, -1));
+    three->add(record(5, 1, -1, -1, -1, -1, "4", 1, -1, 1));
+    list.add(u"hyphen!ation", std::move(three));
+    list.add(u"re!cord");
+    auto one = std::make_unique<Treclist>();
+    one->add(record(1, 7, -1, -1, 2, 4, "A:iv", 3, 2, -1));
+    list.add(u"über!all", std::move(one));
+}
+
+TEST_F(SaveCommand, SaveWritesTheThreeFilesByteForByte) {
+    CountingView view;
+    ProgramState state(&view);
+    state.CollationLocale = "en_US";
+    state.DefaultFolder = folder();
+    fillExample(state.WordList);
+    SilentMessages messages;
+
+    SaveLists(state, messages);
+
+    for (const char* name : {kWorkFileName, kPerPageFileName, kAlphabeticFileName}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(readBytes(path(name)), fixture(name));
+    }
+    EXPECT_EQ(wordsOf(state.WordList), (std::vector<std::u16string>{u"hyphen!ation", u"re!cord", u"über!all"}));
+    EXPECT_EQ(state.HyphenationCount, 5);
+    EXPECT_EQ(view.rows, -1) << "the count did not change, the view is not told";
+    EXPECT_EQ(messages.errors, 0);
+    // Nothing but the three files is left behind.
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 3);
+}
+
+TEST_F(SaveCommand, SavingALoadedWorkFileMergesItAndTellsTheView) {
+    CountingView view;
+    ProgramState state(&view);
+    state.CollationLocale = "en_US";
+    state.DefaultFolder = folder();
+    ASSERT_TRUE(LoadWorkFile(state.WordList, std::string(CESURIX_TEST_DATA) + "/list_files/hyphens.txt"));
+    ASSERT_EQ(state.WordList.count(), 5);
+    EXPECT_EQ(state.WordList.occurrences(3), nullptr) << "the word without a location";
+    SilentMessages messages;
+
+    SaveLists(state, messages);
+
+    EXPECT_EQ(wordsOf(state.WordList), (std::vector<std::u16string>{u"hyphen!ation", u"re!cord", u"über!all"}));
+    EXPECT_EQ(view.rows, 3);
+    EXPECT_EQ(readBytes(path(kWorkFileName)), fixture(kWorkFileName));
+    EXPECT_EQ(readBytes(path(kPerPageFileName)), fixture(kPerPageFileName));
+}
+
+TEST_F(SaveCommand, SaveIntoAFolderThatIsAFileFailsWithItsName) {
+    ProgramState state;
+    state.DefaultFolder = write("plain", "x") + "/";
+    fillExample(state.WordList);
+    SilentMessages messages;
+    try {
+        SaveLists(state, messages);
+        FAIL() << "no error";
+    } catch (const ListFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write \"" + state.DefaultFolder + "hyphens.txt\": Not a directory");
+    }
+    EXPECT_EQ(readBytes(path("plain")), "x");
+}
+
+// A list as shown, holding words without occurrences (a plain list, Undo), is saved, opened
+// and saved again: every word survives and the second save gives the same bytes.
+TEST_F(SaveCommand, WordsWithoutOccurrencesSurviveSaveAndOpen) {
+    const auto withOne = [](int story) {
+        auto occurrences = std::make_unique<Treclist>();
+        occurrences->add(record(story, 4, -1, -1, -1, -1, "2", story, -1, -1));
+        return occurrences;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(TMyStringList&)> fill;
+        std::vector<std::u16string> shown;
+        std::u16string withoutOccurrences;
+    } cases[] = {
+        {"plain list, opened", [](TMyStringList& list) {
+             ASSERT_TRUE(LoadWorkFileBytes(list, "zo!ë\nhyp!hen\nab!c\n"));
+             int count = 0;
+             SilentMessages messages;
+             SortAndMerge(list, count, WordCollator("en_US"), messages);
+         },
+         {u"ab!c", u"hyp!hen", u"zo!ë"}, u"zo!ë"},
+        {"mixed", [&](TMyStringList& list) {
+             list.add(u"ab!c");
+             list.add(u"hyp!hen", withOne(3));
+             list.add(u"re!cord");
+         }, {u"ab!c", u"hyp!hen", u"re!cord"}, u"ab!c"},
+        {"a word with and without occurrences", [&](TMyStringList& list) {
+             list.add(u"");
+             list.add(u"Hyp!hen");
+             list.add(u"hyp!hen", withOne(3));
+             list.add(u"re!cord");
+             list.add(u"re!cord");
+         }, {u"hyp!hen", u"re!cord"}, u"re!cord"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder / "first");
+        fs::create_directories(m_folder / "second");
+        SilentMessages messages;
+        ProgramState state;
+        state.CollationLocale = "en_US";
+        c.fill(state.WordList);
+        state.DefaultFolder = folder() + "first/";
+        SaveLists(state, messages);
+        EXPECT_EQ(wordsOf(state.WordList), c.shown);
+        EXPECT_NE(readBytes(path("first/hyphens.txt")).find(utf16le(c.withoutOccurrences + u"\r\n0:0:-1:-1:-1:-1::-1:-1:-1\r\n", false)),
+                  std::string::npos);
+        EXPECT_EQ(readBytes(path("first/hyphs_perpage.txt")).find(utf16le(u"0:0", false)), std::string::npos);
+
+        // As the open command reads it back.
+        ProgramState reopened;
+        reopened.CollationLocale = "en_US";
+        ASSERT_TRUE(LoadWorkFile(reopened.WordList, path("first/hyphens.txt")));
+        SortAndMerge(reopened, messages);
+        EXPECT_EQ(wordsOf(reopened.WordList), c.shown);
+        for (int i = 0; i < reopened.WordList.count(); ++i) {
+            const Treclist* before = state.WordList.occurrences(i);
+            const Treclist* after = reopened.WordList.occurrences(i);
+            EXPECT_EQ(after ? after->count() : 0, before ? before->count() : 0) << i;
+        }
+        reopened.DefaultFolder = folder() + "second/";
+        SaveLists(reopened, messages);
+        for (const char* name : {kWorkFileName, kPerPageFileName, kAlphabeticFileName}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(readBytes(path(std::string("second/") + name)), readBytes(path(std::string("first/") + name)));
+        }
+        EXPECT_EQ(messages.errors, 0);
+    }
+}
+
+TEST_F(SaveCommand, TheThreeFilesAreReplacedTogetherOrNotAtAll) {
+    const std::string oldWork = write(kWorkFileName, "old work");
+    const std::string oldPerPage = write(kPerPageFileName, "old per page");
+    // The report cannot take the place of a folder: the last rename would fail.
+    fs::create_directory(path(kAlphabeticFileName));
+    ProgramState state;
+    state.CollationLocale = "en_US";
+    state.DefaultFolder = folder();
+    state.DamagedFiles = {oldWork};
+    fillExample(state.WordList);
+    SilentMessages messages;
+    try {
+        SaveLists(state, messages);
+        ADD_FAILURE() << "no error";
+    } catch (const ListFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write \"" + path(kAlphabeticFileName) + "\": Is a directory");
+    }
+    EXPECT_EQ(readBytes(oldWork), "old work");
+    EXPECT_EQ(readBytes(oldPerPage), "old per page");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{kWorkFileName, kAlphabeticFileName, kPerPageFileName}));
+}
+
+TEST_F(SaveCommand, SaveRemovesTemporaryFilesOfAKilledSave) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0); // its number now names no process
+    const std::string dead = std::to_string(child);
+    const std::vector<std::string> stale = {".hyphens.txt.cesurix-" + dead + "-Ab12Cd",
+                                            ".hyphs_alphabetic.txt.cesurix-" + dead + "-zzzzzz"};
+    const std::vector<std::string> kept = {".hyphens.txt.backup", ".hyphens.txt.XyZ123",
+                                           ".notes.txt.cesurix-" + dead + "-Ab12Cd",
+                                           "hyphens.txt.cesurix-" + dead + "-Ab12Cd",
+                                           ".hyphens.txt.cesurix-" + std::to_string(getpid()) + "-Ab12Cd"};
+    for (const std::string& name : stale)
+        write(name, "stale");
+    for (const std::string& name : kept)
+        write(name, "mine");
+    ProgramState state;
+    state.CollationLocale = "en_US";
+    state.DefaultFolder = folder();
+    fillExample(state.WordList);
+    SilentMessages messages;
+    SaveLists(state, messages);
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(path(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_EQ(readBytes(path(name)), "mine") << name;
+}
+
+TEST_F(SaveCommand, SaveKeepsAFileThatFailedToLoadBesideIt) {
+    const std::string damaged = write(kWorkFileName, "damaged");
+    write("hyphens.txt.damaged", "kept before");
+    ProgramState state;
+    state.CollationLocale = "en_US";
+    state.DefaultFolder = folder();
+    fillExample(state.WordList);
+    state.DamagedFiles = {folder() + "./" + kWorkFileName}; // the same file by another name
+    SilentMessages messages;
+
+    const std::string kept = SaveLists(state, messages);
+    EXPECT_EQ(kept, path("hyphens.txt.damaged.1"));
+    EXPECT_EQ(readBytes(kept), "damaged");
+    EXPECT_EQ(readBytes(path("hyphens.txt.damaged")), "kept before");
+    EXPECT_EQ(readBytes(damaged), fixture(kWorkFileName));
+    EXPECT_EQ(KeptDamagedStatus(kept), "Saved; the file that failed to load is kept as " + kept);
+
+    // The file now holds the saved list: a second save keeps nothing.
+    EXPECT_EQ(SaveLists(state, messages), "");
+    EXPECT_FALSE(fs::exists(path("hyphens.txt.damaged.2")));
+}
+
+} // namespace
