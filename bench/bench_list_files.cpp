@@ -15,8 +15,9 @@
 #include "core/collation.h"
 #include "core/list_files.h"
 #include "core/ordering.h"
-#include "core/ports.h"
-#include "core/program_state.h"
+#include "commands/check_commands.h"
+#include "commands/ports.h"
+#include "commands/program_state.h"
 #include "util/utf.h"
 
 namespace fs = std::filesystem;
@@ -59,7 +60,7 @@ TMyStringList& mergedList() {
         fillOccurrences(*l, distinctHyphenatedWords(150'000), kOccurrences);
         int hyphenations = 0;
         NoMessages messages;
-        SortAndMerge(*l, hyphenations, WordCollator("en_US"), messages);
+        commands::SortAndMerge(*l, hyphenations, WordCollator("en_US"), messages);
         return l;
     }();
     return *list;
@@ -84,7 +85,7 @@ void BM_SaveLists(benchmark::State& state) {
     program.CollationLocale = "en_US";
     program.DefaultFolder = folder().string() + "/";
     fillOccurrences(program.WordList, distinctHyphenatedWords(150'000), kOccurrences);
-    SortAndMerge(program, messages);
+    commands::SortAndMerge(program, messages);
     for (auto _ : state)
         SaveLists(program, messages);
     int64_t bytes = 0;

@@ -22,8 +22,8 @@
 #include "core/collation.h"
 #include "core/decimal.h"
 #include "core/ordering.h"
-#include "core/ports.h"
-#include "core/program_state.h"
+#include "commands/check_commands.h"
+#include "commands/program_state.h"
 #include "util/utf.h"
 #include "core/word_list.h"
 
@@ -997,11 +997,11 @@ std::string SaveLists(ProgramState& state, MessagePort& messages) {
     files.write(folder + kWorkFileName, list, writeWorkFile);
     SortByPageLine(list);
     files.write(folder + kPerPageFileName, list, writePerPage);
-    SortAndMerge(state, messages);
+    commands::SortAndMerge(state, messages);
     files.write(folder + kAlphabeticFileName, list, writeAlphabetic);
     std::string kept = files.commit(state.DamagedFiles);
-    if (list.count() != countBefore && list.Showlist)
-        list.Showlist->setRowCount(list.count());
+    if (list.count() != countBefore && state.Showlist)
+        state.Showlist->setRowCount(list.count());
     return kept;
 }
 

@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "indesign/file_commands.h"
-#include "indesign/scan.h"
+#include "commands/check_commands.h"
+#include "commands/file_commands.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -124,12 +124,12 @@ void TForm1::AfbrSpeedClick() {
     const std::vector<std::string> chosen = OpenDialog.Execute(this, m_state.DefaultFolder);
     if (chosen.empty())
         return;
-    runCheck([&chosen](CheckEnvironment& env) { AfbrSpeedOpen(env, chosen); });
+    runCheck([&chosen](commands::CheckEnvironment& env) { commands::AfbrSpeedOpen(env, chosen); });
 }
 
 bool TForm1::HandleDroppedFiles(const std::vector<std::string>& paths) {
     bool handled = false;
-    runCheck([&](CheckEnvironment& env) { handled = DropFiles(env, paths); });
+    runCheck([&](commands::CheckEnvironment& env) { handled = commands::DropFiles(env, paths); });
     return handled;
 }
 

@@ -21,13 +21,13 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "commands/check_commands.h"
+#include "commands/file_commands.h"
+#include "commands/list_commands.h"
 #include "core/ansi_codepage.h"
 #include "core/list_files.h"
 #include "core/user_locale.h"
-#include "core/word_list_view.h"
 #include "indesign/automation.h"
-#include "indesign/file_commands.h"
-#include "indesign/scan.h"
 #include "ui/recovery_file.h"
 #include "ui/word_list_model.h"
 #include "util/text_helpers.h"
@@ -125,7 +125,7 @@ TForm1::TForm1(const WindowTitles* titles, QWidget* parent)
 TForm1::~TForm1() {
     if (m_busyCursor)
         QGuiApplication::restoreOverrideCursor();
-    m_state.WordList.Showlist = nullptr;
+    m_state.Showlist = nullptr;
 }
 
 void TForm1::createControls() {
@@ -324,7 +324,7 @@ void TForm1::FormCreate() {
     UpdateButtons(false);
     m_state.DeletedWords.clear();
     m_state.WordList.clear();
-    m_state.WordList.Showlist = VS;
+    m_state.Showlist = VS;
     acceptFileDrops(true);
 }
 
@@ -407,7 +407,7 @@ void TForm1::ShowStatus(const std::string& text) {
 }
 
 void TForm1::UpdateButtons(bool enabled) {
-    const ToolbarStates states = toolbarStates(m_state, enabled, checkRunning());
+    const commands::ToolbarStates states = commands::toolbarStates(m_state, enabled, checkRunning());
     OptiesBtn->setEnabled(states.OptiesBtn);
     DelAfbrBtn->setEnabled(states.DelAfbrBtn);
     NextItem->setEnabled(states.NextItem);
@@ -418,7 +418,7 @@ void TForm1::UpdateButtons(bool enabled) {
 }
 
 void TForm1::ShowCurrentWord() {
-    ::ShowCurrentWord(m_state, *this);
+    commands::ShowCurrentWord(m_state, *this);
 }
 
 void TForm1::setEditText(const std::u16string& text) {
@@ -464,7 +464,7 @@ void TForm1::setBusy(bool busy) {
 }
 
 void TForm1::ShowWordList() {
-    ::ShowWordList(m_state, *this);
+    commands::ShowWordList(m_state, *this);
     if (m_state.WordList.count() > 0)
         VS->setFocus();
 }
@@ -484,9 +484,9 @@ void TForm1::reportError(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Checks and the save command
 
-CheckEnvironment TForm1::environment() {
+commands::CheckEnvironment TForm1::environment() {
     static const NoTitles noTitles;
-    return CheckEnvironment{m_state, *this, m_messages, m_titles ? m_titles : &noTitles};
+    return commands::CheckEnvironment{m_state, *this, m_messages, m_titles ? m_titles : &noTitles};
 }
 
 void TForm1::enableListCommands() {
@@ -501,7 +501,7 @@ void TForm1::showModified() {
     setWindowModified(m_state.ListModified);
 }
 
-bool TForm1::runCheck(const std::function<void(CheckEnvironment&)>& check) {
+bool TForm1::runCheck(const std::function<void(commands::CheckEnvironment&)>& check) {
     if (m_checkDepth > 0)
         return false;
     KeepDiscardedList(m_state);
@@ -523,17 +523,17 @@ bool TForm1::runCheck(const std::function<void(CheckEnvironment&)>& check) {
             }
         }
     } endOfCheck{*this, m_state.WordList.clearCount()};
-    CheckEnvironment env = environment();
+    commands::CheckEnvironment env = environment();
     check(env);
     return true;
 }
 
 void TForm1::IDActiefClick() {
-    runCheck([](CheckEnvironment& env) { ::IDActiefClick(env); });
+    runCheck([](commands::CheckEnvironment& env) { commands::IDActiefClick(env); });
 }
 
 void TForm1::IdboekClick() {
-    runCheck([](CheckEnvironment& env) { ::IdboekClick(env); });
+    runCheck([](commands::CheckEnvironment& env) { commands::IdboekClick(env); });
 }
 
 void TForm1::MNRestoreClick() {
@@ -551,8 +551,8 @@ void TForm1::MNRestoreClick() {
     }
     const unsigned clears = m_state.WordList.clearCount();
     try {
-        runCheck([&](CheckEnvironment& env) {
-            AfbrSpeedOpen(env, {QFile::encodeName(source).toStdString()});
+        runCheck([&](commands::CheckEnvironment& env) {
+            commands::AfbrSpeedOpen(env, {QFile::encodeName(source).toStdString()});
         });
     } catch (...) {
         if (source != kept && !QFile::exists(kept))
@@ -592,10 +592,7 @@ bool TForm1::OptiePopPopup() {
     OptiesBtn->setDown(false);
     MNRestore->setEnabled(!checkRunning() && HasRecoveryList());
     IDActief->setVisible(true);
-    if (m_state.InDesignVersion == 0) {
-        static const NoTitles noTitles;
-        Getappversion(m_titles ? *m_titles : noTitles, m_state.InDesignVersion);
-    }
+    FindInDesignVersion(m_state.InDesignVersion, m_titles);
     const ObjectRef app = CreateInDesign(m_state.InDesignVersion);
     if (!app)
         return true;
@@ -651,7 +648,7 @@ void TForm1::VSClick() {
     const int row = VS->focusedRow();
     if (row == -1)
         return;
-    m_state.WordList.SetCurrentIndex(row);
+    commands::SetCurrentIndex(m_state, row);
     ShowCurrentWord();
 }
 
@@ -671,35 +668,35 @@ void TForm1::VSKeyUp(int key) {
 }
 
 void TForm1::NextItemClick() {
-    ::NextItemClick(m_state, *this);
+    commands::NextItemClick(m_state, *this);
 }
 
 void TForm1::PrevItemClick() {
-    ::PrevItemClick(m_state, *this);
+    commands::PrevItemClick(m_state, *this);
 }
 
 void TForm1::DeleteClick() {
     if (checkRunning())
         return;
-    ::DeleteClick(m_state, *this);
+    commands::DeleteClick(m_state, *this);
     showModified();
 }
 
 void TForm1::MNUndeleteClick() {
     if (checkRunning())
         return;
-    ::MNUndeleteClick(m_state, *this);
+    commands::MNUndeleteClick(m_state, *this);
     showModified();
 }
 
 void TForm1::afbrpopPopup() {
-    const PopupEntries entries = ::afbrpopPopup(m_state);
+    const commands::PopupEntries entries = commands::afbrpopPopup(m_state);
     Delete1->setVisible(entries.Delete1);
     MNUndelete->setVisible(entries.MNUndelete);
 }
 
 void TForm1::excla1Click(int tag) {
-    if (!::excla1Click(m_state, tag))
+    if (!commands::excla1Click(m_state, tag))
         return;
     if (QAction* entry = m_hyphenGroup->actions().value(tag))
         entry->setChecked(true);

@@ -8,9 +8,9 @@
 
 #include <QMainWindow>
 
-#include "core/program_state.h"
+#include "commands/ports.h"
+#include "commands/program_state.h"
 #include "dialogs/vraag_box.h"
-#include "indesign/check_port.h"
 #include "ui/form_files.h"
 #include "ui/occurrence_list.h"
 #include "ui/tool_tip_switch.h"
@@ -29,7 +29,9 @@ class QTimer;
 class QToolButton;
 class TWordListView;
 class WindowTitles;
+namespace commands {
 struct CheckEnvironment;
+}
 
 /// A small raised square of the window's strips; `Panel2` reacts to clicks.
 class TSquare final : public QWidget {
@@ -75,7 +77,7 @@ public:
     /// are disabled and a close of the window becomes a stop request, the window closing when
     /// the check has ended; a second check is not started. Returns false when one was running
     /// already.
-    bool runCheck(const std::function<void(CheckEnvironment&)>& check);
+    bool runCheck(const std::function<void(commands::CheckEnvironment&)>& check);
 
     // Window port.
     void ShowStatus(const std::string& text) override;
@@ -205,7 +207,7 @@ private:
     QToolButton* addToolButton(const QString& icon, const QString& hint);
     void addToolSeparator();
     void layoutStrips();
-    CheckEnvironment environment();
+    commands::CheckEnvironment environment();
     /// Enables what reads, changes or saves the list, unless a check runs.
     void enableListCommands();
     /// The title's modified mark follows `ListModified`.

@@ -4,7 +4,8 @@
 
 #include <QKeyEvent>
 
-#include "core/program_state.h"
+#include "commands/program_state.h"
+#include "core/occurrence_text.h"
 #include "indesign/jump.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
@@ -128,7 +129,7 @@ void TForm1::CBClick() {
     if (!selected)
         return;
     const hyphenrec occurrence = *selected;
-    ::CBClick(m_state, m_titles, occurrence, [this] { VS->setFocus(); });
+    indesign::CBClick(m_state.LastFileCheck, m_state.InDesignVersion, m_titles, occurrence, [this] { VS->setFocus(); });
 }
 
 void TForm1::VSFocusChanged() {

@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include "core/program_state.h"
-#include "core/word_list_view.h"
+#include "commands/list_commands.h"
+#include "commands/program_state.h"
 
 WordListModel::WordListModel(const ProgramState& state, QObject* parent)
     : QAbstractListModel(parent), m_state(state) {}
@@ -29,7 +29,7 @@ QVariant WordListModel::data(const QModelIndex& index, int role) const {
         if (entry > m_removing)
             --entry;
     }
-    const std::u16string text = VSGetText(m_state, entry);
+    const std::u16string text = commands::VSGetText(m_state, entry);
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -3,7 +3,7 @@
 #include <QAbstractListModel>
 #include <QAbstractItemView>
 
-#include "core/ports.h"
+#include "commands/ports.h"
 
 struct ProgramState;
 

@@ -24,8 +24,9 @@
 
 #include "core/collation.h"
 #include "core/ordering.h"
-#include "core/ports.h"
-#include "core/program_state.h"
+#include "commands/check_commands.h"
+#include "commands/ports.h"
+#include "commands/program_state.h"
 #include "util/utf.h"
 
 namespace fs = std::filesystem;
@@ -436,7 +437,7 @@ TEST_F(ListFiles, WordsWithoutOccurrencesSurviveSaveAndOpen) {
              ASSERT_TRUE(LoadWorkFileBytes(list, "zo!ë\nhyp!hen\nab!c\n"));
              int count = 0;
              SilentMessages messages;
-             SortAndMerge(list, count, WordCollator("en_US"), messages);
+             commands::SortAndMerge(list, count, WordCollator("en_US"), messages);
          },
          {u"ab!c", u"hyp!hen", u"zo!ë"}, u"zo!ë"},
         {"mixed", [&](TMyStringList& list) {
@@ -472,7 +473,7 @@ TEST_F(ListFiles, WordsWithoutOccurrencesSurviveSaveAndOpen) {
         ProgramState reopened;
         reopened.CollationLocale = "en_US";
         ASSERT_TRUE(LoadWorkFile(reopened.WordList, path("first/hyphens.txt")));
-        SortAndMerge(reopened, messages);
+        commands::SortAndMerge(reopened, messages);
         EXPECT_EQ(wordsOf(reopened.WordList), c.shown);
         for (int i = 0; i < reopened.WordList.count(); ++i) {
             const Treclist* before = state.WordList.occurrences(i);

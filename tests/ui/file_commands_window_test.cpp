@@ -18,11 +18,11 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "core/program_state.h"
+#include "commands/check_commands.h"
+#include "commands/program_state.h"
 #include "util/utf.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
-#include "indesign/scan.h"
 #include "tests/host/temp_folder.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
@@ -290,7 +290,7 @@ TEST_F(FileCommandsWindow, NoDropIsTakenWhileACheckRuns) {
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
     QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
     bool handled = true;
-    ASSERT_TRUE(form->runCheck([&](CheckEnvironment&) {
+    ASSERT_TRUE(form->runCheck([&](commands::CheckEnvironment&) {
         deliver(enter);
         deliver(dropped);
         handled = form->HandleDroppedFiles({a});

@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "core/program_state.h"
+#include "commands/program_state.h"
 #include "core/treclist.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"

@@ -17,7 +17,9 @@
 #include <QWindow>
 
 #include "core/list_files.h"
-#include "core/program_state.h"
+#include "commands/check_commands.h"
+#include "commands/list_commands.h"
+#include "commands/program_state.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
 #include "tests/host/temp_folder.h"
@@ -140,7 +142,7 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
     while (several < list.count() && (!list.occurrences(several) || list.occurrences(several)->count() < 2))
         ++several;
     ASSERT_LT(several, list.count());
-    list.SetCurrentIndex(several);
+    commands::SetCurrentIndex(form->state(), several);
     form->VSDblClick();
     ASSERT_TRUE(form->CB->isVisible());
     form->activateWindow();
@@ -237,7 +239,7 @@ TEST_F(ListKeeping, TitleMarksAListChangedSinceItWasBuiltLoadedOrSaved) {
     form->IDActief->trigger();
     EXPECT_FALSE(marked()) << "built anew";
     form->DelAfbrBtn->click();
-    form->runCheck([](CheckEnvironment&) {});
+    form->runCheck([](commands::CheckEnvironment&) {});
     EXPECT_TRUE(marked()) << "a check that built nothing leaves the list as it was";
 }
 
