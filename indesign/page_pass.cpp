@@ -9,6 +9,8 @@
 #include "util/utf.h"
 #include "indesign/object_kind.h"
 
+namespace indesign {
+
 namespace {
 
 constexpr int32_t kKindCharacter = 4;
@@ -104,3 +106,5 @@ int32_t AssignPages(const ObjectRef& story, const LineContext& context, int32_t 
     }
     return list.count();
 }
+
+} // namespace indesign

@@ -8,6 +8,8 @@
 class TMyStringList;
 struct LineContext;
 
+namespace indesign {
+
 /// The pages of a story's text containers, and whether the story lies in one frame anchored
 /// in other text.
 struct StoryPages {
@@ -28,3 +30,5 @@ StoryPages ReadStoryPages(const ObjectRef& story, int inDesignVersion);
 /// reference; the occurrences then keep no page and fall into the next pass's range.
 int32_t AssignPages(const ObjectRef& story, const LineContext& context, int32_t rangeStart,
                     int inDesignVersion, TMyStringList& list);
+
+} // namespace indesign

@@ -80,11 +80,11 @@ QString fromUtf16(const std::u16string& text) {
 
 // ---------------------------------------------------------------------------------------------
 
-TSquare::TSquare(QWidget* parent) : QWidget(parent) {
+Square::Square(QWidget* parent) : QWidget(parent) {
     setFixedSize(kSquareSize, kSquareSize);
 }
 
-void TSquare::paintEvent(QPaintEvent*) {
+void Square::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect r = rect();
     painter.fillRect(r, palette().color(QPalette::Button).darker(112));
@@ -96,7 +96,7 @@ void TSquare::paintEvent(QPaintEvent*) {
     painter.drawLine(r.topRight(), r.bottomRight());
 }
 
-void TSquare::mouseReleaseEvent(QMouseEvent* event) {
+void Square::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked(event->modifiers());
 }
@@ -137,22 +137,22 @@ void TForm1::createControls() {
     Panel4 = new QWidget(central);
     Panel4->setFixedHeight(kTopStripHeight);
     for (int i = 0; i < 4; ++i) {
-        TopSquares[i] = new TSquare(Panel4);
+        TopSquares[i] = new Square(Panel4);
         TopSquares[i]->move(8 + 12 * i, 19);
     }
     Panel2 = TopSquares[1];
-    connect(Panel2, &TSquare::clicked, this,
+    connect(Panel2, &Square::clicked, this,
             [this](Qt::KeyboardModifiers modifiers) { guarded([&] { Panel2Click(modifiers); }); });
     Edit = new QLineEdit(Panel4);
     Edit->setGeometry(72, 8, 297, 31);
     Edit->setFont(trebuchet(17));
     column->addWidget(Panel4);
 
-    VS = new TWordListView(m_state, central);
+    VS = new WordListView(m_state, central);
     VS->setFrameShape(QFrame::StyledPanel);
     column->addWidget(VS, 1);
     connect(VS, &QAbstractItemView::clicked, this, [this] { guarded([&] { VSClick(); }); });
-    connect(VS, &TWordListView::keyReleased, this, [this](int key) { guarded([&] { VSKeyUp(key); }); });
+    connect(VS, &WordListView::keyReleased, this, [this](int key) { guarded([&] { VSKeyUp(key); }); });
 
     Panel3 = new QWidget(central);
     Panel3->setFixedHeight(kBottomStripHeight);
@@ -165,7 +165,7 @@ void TForm1::createControls() {
     timel = new QLabel(ButtonPanel);
     timel->setGeometry(2, 0, 56, kButtonPanelHeight);
     for (int i = 0; i < 3; ++i)
-        (new TSquare(ButtonPanel))->move(60 + 12 * i, (kButtonPanelHeight - kSquareSize) / 2);
+        (new Square(ButtonPanel))->move(60 + 12 * i, (kButtonPanelHeight - kSquareSize) / 2);
 
     ToolBar1 = new QWidget(ButtonPanel);
     auto* row = new QHBoxLayout(ToolBar1);

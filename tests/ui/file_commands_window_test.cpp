@@ -1,4 +1,4 @@
-#include "ui/form_files.h"
+#include "ui/main_window_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -94,7 +94,7 @@ protected:
 
     /// The open command with the dialog answering `files`.
     void open(const std::vector<std::string>& files) {
-        TOpenDialog::TestScope dialog([&](const OpenDialogRecord&) { return OpenDialogAnswer{files}; });
+        OpenDialog::TestScope dialog([&](const OpenDialogRecord&) { return OpenDialogAnswer{files}; });
         form->AfbrSpeedClick();
         settle();
     }
@@ -138,11 +138,11 @@ protected:
 
 TEST_F(FileCommandsWindow, OpenDialogSettingsAndTheRememberedFilter) {
     form->state().DefaultFolder = folderPath();
-    TOpenDialog::TestScope dialog([](const OpenDialogRecord&) { return OpenDialogAnswer{{}, 2}; });
+    OpenDialog::TestScope dialog([](const OpenDialogRecord&) { return OpenDialogAnswer{{}, 2}; });
     form->AfbrSpeedClick();
     form->AfbrSpeedClick();
 
-    const std::vector<OpenDialogRecord>& shown = TOpenDialog::testRecords();
+    const std::vector<OpenDialogRecord>& shown = OpenDialog::testRecords();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].title, "Choose file(s) to check");
     EXPECT_THAT(shown[0].filters, ElementsAre("All files (*)", ".txt files (*.txt)", "Indesign files (*.indd)"));

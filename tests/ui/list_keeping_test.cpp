@@ -23,7 +23,7 @@
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
 #include "tests/host/temp_folder.h"
-#include "ui/form_files.h"
+#include "ui/main_window_files.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
 #include "util/utf.h"
@@ -151,7 +151,7 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
     host->journal().clear();
 
     const std::string listFile = work.write("list.txt", "ham-burger\r\nkaas-schaaf\r\n");
-    TOpenDialog::TestScope dialog([&](const OpenDialogRecord&) { return OpenDialogAnswer{{listFile}, -1}; });
+    OpenDialog::TestScope dialog([&](const OpenDialogRecord&) { return OpenDialogAnswer{{listFile}, -1}; });
     struct Enabled {
         bool options, del, next, prev, load, save, exit, remove, undo, check, book;
         bool operator==(const Enabled&) const = default;
@@ -189,7 +189,7 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
     EXPECT_EQ(during, (Enabled{true, false, false, false, false, false, true, false, false, false, false}));
     EXPECT_EQ(exitHint.toStdString(), "Abort");
     EXPECT_FALSE(std::filesystem::exists(work.file(kWorkFileName))) << "nothing saved mid-check";
-    EXPECT_TRUE(TOpenDialog::testRecords().empty()) << "no file dialog mid-check";
+    EXPECT_TRUE(OpenDialog::testRecords().empty()) << "no file dialog mid-check";
     EXPECT_EQ(form->state().DeletedWords.size(), 1u);
     EXPECT_FALSE(shownMidCheck) << "no occurrence list of a list being built";
     for (const JournalEntry& entry : host->journal().entries())
