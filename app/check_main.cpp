@@ -14,14 +14,14 @@
 #include "commands/save_command.h"
 #include "core/ansi_codepage.h"
 #include "core/list_files.h"
-#include "core/program_state.h"
+#include "commands/program_state.h"
 #include "util/utf.h"
 #include "core/user_locale.h"
-#include "core/word_list_view.h"
 #include "host/session_model.h"
 #include "host/standin_host.h"
-#include "indesign/file_commands.h"
-#include "indesign/scan.h"
+#include "commands/check_commands.h"
+#include "commands/file_commands.h"
+#include "commands/list_commands.h"
 #include "util/file_utils.h"
 
 namespace {
@@ -184,9 +184,9 @@ bool saveAfterCommand(const Options& options, ProgramState& state, TextWindow& w
         state.DefaultFolder = withTrailingSlash(*options.out);
         ForceFolders(state.DefaultFolder);
     }
-    const std::string kept = SaveLists(state, messages);
+    const std::string kept = commands::SaveLists(state, messages);
     if (!kept.empty())
-        window.ShowStatus(KeptDamagedStatus(kept));
+        window.ShowStatus(commands::KeptDamagedStatus(kept));
     return true;
 }
 
@@ -222,21 +222,21 @@ int run(const Options& options) {
     state.Include.metfootnotes = !options.noFootnotes;
     state.Include.plussoft = options.soft;
     state.Include.pagenumbers = options.pages;
-    excla1Click(state, options.hyphenTag);
-    CheckEnvironment env{state, window, messages, host.get()};
+    commands::excla1Click(state, options.hyphenTag);
+    commands::CheckEnvironment env{state, window, messages, host.get()};
 
     bool escaped = false;
     bool commandDone = false;
     bool saveRefused = false;
     try {
         if (options.command == "active")
-            IDActiefClick(env);
+            commands::IDActiefClick(env);
         else if (options.command == "book")
-            IdboekClick(env);
+            commands::IdboekClick(env);
         else if (options.command == "open")
-            AfbrSpeedOpen(env, absolutePaths(options.files));
+            commands::AfbrSpeedOpen(env, absolutePaths(options.files));
         else
-            DropFiles(env, absolutePaths(options.files));
+            commands::DropFiles(env, absolutePaths(options.files));
         commandDone = true;
         if (options.save)
             saveRefused = !saveAfterCommand(options, state, window, messages);
@@ -249,7 +249,7 @@ int run(const Options& options) {
 
     const int rows = state.WordList.count();
     for (int row = 0; row < rows; ++row) {
-        const std::string text = utf16ToUtf8(VSGetText(state, row));
+        const std::string text = utf16ToUtf8(commands::VSGetText(state, row));
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);
     }

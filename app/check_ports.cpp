@@ -1,7 +1,7 @@
 #include "app/check_ports.h"
 
-#include "core/program_state.h"
-#include "core/word_list_view.h"
+#include "commands/list_commands.h"
+#include "commands/program_state.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ void TextWindow::ShowStatus(const std::string& text) {
 }
 
 void TextWindow::ShowCurrentWord() {
-    ::ShowCurrentWord(m_state, *this);
+    commands::ShowCurrentWord(m_state, *this);
 }
 
 void TextWindow::showProgress(int position) {
@@ -79,7 +79,7 @@ void TextWindow::hideProgress() {
 }
 
 void TextWindow::ShowWordList() {
-    ::ShowWordList(m_state, *this);
+    commands::ShowWordList(m_state, *this);
 }
 
 void TextMessages::show(const char* prefix) {

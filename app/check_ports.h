@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ports.h"
-#include "indesign/check_port.h"
+#include "commands/ports.h"
 
 struct ProgramState;
 

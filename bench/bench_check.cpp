@@ -17,12 +17,11 @@
 
 #include "core/line_analysis.h"
 #include "core/ordering.h"
-#include "core/ports.h"
-#include "core/program_state.h"
+#include "commands/check_commands.h"
+#include "commands/ports.h"
+#include "commands/program_state.h"
 #include "host/session_reader.h"
 #include "host/standin_host.h"
-#include "indesign/check_port.h"
-#include "indesign/scan.h"
 #include "tools/layout/generator.h"
 
 namespace {
@@ -154,8 +153,8 @@ void BM_CheckBook(benchmark::State& bench) {
             state.Include.pagenumbers = pages;
             QuietWindow window;
             QuietMessages messages;
-            CheckEnvironment env{state, window, messages, host.get()};
-            IdboekClick(env);
+            commands::CheckEnvironment env{state, window, messages, host.get()};
+            commands::IdboekClick(env);
             occurrences = state.HyphenationCount;
             bench.PauseTiming();
             peakKb = std::max(peakKb, residentKb("VmHWM") - before);
@@ -242,7 +241,7 @@ void BM_AnalysisAlone(benchmark::State& bench) {
                 AnalyseLine(list, static_cast<int>(i), false, context, state.WordList);
         }
         if (merge)
-            SortAndMerge(state, messages);
+            commands::SortAndMerge(state, messages);
         benchmark::DoNotOptimize(state.WordList.count());
     }
     bench.counters["story_lines"] = static_cast<double>(lines.storyLines);

@@ -7,8 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "commands/program_state.h"
 #include "core/hyphenrec.h"
-#include "core/program_state.h"
+#include "core/occurrence_text.h"
 #include "host/standin_host.h"
 #include "indesign/jump.h"
 
@@ -34,7 +35,7 @@ void BM_CBClickBookDocument(benchmark::State& state) {
     rec.line = 100;
     rec.bookdoc = 1;
     for (auto _ : state) {
-        CBClick(program, host.get(), rec);
+        indesign::CBClick(program.LastFileCheck, program.InDesignVersion, host.get(), rec);
         host->journal().clear();
     }
 }

@@ -16,8 +16,9 @@
 #include "commands/save_command.h"
 #include "core/list_files.h"
 #include "core/ordering.h"
-#include "core/ports.h"
-#include "core/program_state.h"
+#include "commands/check_commands.h"
+#include "commands/ports.h"
+#include "commands/program_state.h"
 #include "util/utf.h"
 
 namespace fs = std::filesystem;
@@ -60,7 +61,7 @@ TMyStringList& mergedList() {
         fillOccurrences(*l, distinctHyphenatedWords(150'000), kOccurrences);
         int hyphenations = 0;
         NoMessages messages;
-        SortAndMerge(*l, hyphenations, WordCollator("en_US"), messages);
+        commands::SortAndMerge(*l, hyphenations, WordCollator("en_US"), messages);
         return l;
     }();
     return *list;
@@ -85,9 +86,9 @@ void BM_SaveLists(benchmark::State& state) {
     program.CollationLocale = "en_US";
     program.DefaultFolder = folder().string() + "/";
     fillOccurrences(program.WordList, distinctHyphenatedWords(150'000), kOccurrences);
-    SortAndMerge(program, messages);
+    commands::SortAndMerge(program, messages);
     for (auto _ : state)
-        SaveLists(program, messages);
+        commands::SaveLists(program, messages);
     int64_t bytes = 0;
     for (const char* name : {kWorkFileName, kPerPageFileName, kAlphabeticFileName})
         bytes += static_cast<int64_t>(fs::file_size(folder() / name));

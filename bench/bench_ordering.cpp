@@ -20,7 +20,8 @@
 #include "bench/hyphenated_words.h"
 #include "core/collation.h"
 #include "core/ordering.h"
-#include "core/ports.h"
+#include "commands/check_commands.h"
+#include "commands/ports.h"
 #include "util/utf.h"
 
 namespace {
@@ -75,7 +76,7 @@ void BM_SortAndMerge(benchmark::State& state) {
         fillOccurrences(list, words(), kEntries);
         int hyphenations = 0;
         state.ResumeTiming();
-        SortAndMerge(list, hyphenations, collator, messages);
+        commands::SortAndMerge(list, hyphenations, collator, messages);
         distinctAfter = list.count();
         state.PauseTiming();
         list.clear(); // the release of a million records is not the merge's work

@@ -10,8 +10,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "core/program_state.h"
-#include "core/word_list_view.h"
+#include "commands/list_commands.h"
+#include "commands/program_state.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
 
@@ -54,7 +54,7 @@ void BM_ShowWordList(benchmark::State& state) {
 void BM_PaintScreenOfRows(benchmark::State& state) {
     auto form = windowWith(static_cast<int>(state.range(0)));
     // Paint the middle of the list, where a user would be after walking some way.
-    form->state().WordList.SetCurrentIndex(form->state().WordList.count() / 2);
+    commands::SetCurrentIndex(form->state(), form->state().WordList.count() / 2);
     QImage image(form->VS->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         form->VS->render(&image);
@@ -64,7 +64,7 @@ void BM_PaintScreenOfRows(benchmark::State& state) {
 
 void BM_DeleteAndUndo(benchmark::State& state) {
     auto form = windowWith(static_cast<int>(state.range(0)));
-    form->state().WordList.SetCurrentIndex(form->state().WordList.count() / 2);
+    commands::SetCurrentIndex(form->state(), form->state().WordList.count() / 2);
     for (auto _ : state) {
         form->DeleteClick();
         form->MNUndeleteClick();

@@ -4,12 +4,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "commands/check_commands.h"
+#include "commands/ports.h"
+#include "commands/program_state.h"
 #include "core/collation.h"
 #include "core/list_file_output.h"
 #include "core/list_files.h"
 #include "core/ordering.h"
-#include "core/ports.h"
-#include "core/program_state.h"
 #include "core/word_list.h"
 
 namespace {
@@ -55,6 +56,8 @@ void dropRedundantWordsWithoutOccurrences(TMyStringList& list) {
 
 } // namespace
 
+namespace commands {
+
 std::string SaveLists(ProgramState& state, MessagePort& messages) {
     const std::string& folder = state.DefaultFolder;
     removeStaleTemporaries(folder, {kWorkFileName, kPerPageFileName, kAlphabeticFileName});
@@ -66,14 +69,16 @@ std::string SaveLists(ProgramState& state, MessagePort& messages) {
     files.write(folder + kWorkFileName, [&list](Utf16Output& out) { writeWorkFileText(list, out); });
     SortByPageLine(list);
     files.write(folder + kPerPageFileName, [&list](Utf16Output& out) { writePerPageText(list, out); });
-    SortAndMerge(state, messages);
+    commands::SortAndMerge(state, messages);
     files.write(folder + kAlphabeticFileName, [&list](Utf16Output& out) { writeAlphabeticText(list, out); });
     std::string kept = files.commit(state.DamagedFiles);
-    if (list.count() != countBefore && list.Showlist)
-        list.Showlist->setRowCount(list.count());
+    if (list.count() != countBefore && state.Showlist)
+        state.Showlist->setRowCount(list.count());
     return kept;
 }
 
 std::string KeptDamagedStatus(const std::string& keptPath) {
     return "Saved; the file that failed to load is kept as " + keptPath;
 }
+
+} // namespace commands

@@ -5,6 +5,8 @@
 class MessagePort;
 struct ProgramState;
 
+namespace commands {
+
 /// The save command: split the list into one entry per occurrence, write the work file, sort
 /// by page and line, write the per-page report, merge, write the alphabetic report, and give
 /// the list view the new count when it changed. Files go to state.DefaultFolder.
@@ -22,3 +24,5 @@ std::string SaveLists(ProgramState& state, MessagePort& messages);
 
 /// The status text after a save that kept a damaged file as `keptPath`.
 std::string KeptDamagedStatus(const std::string& keptPath);
+
+} // namespace commands

@@ -9,8 +9,6 @@
 #include "core/collation.h"
 #include "core/decimal.h"
 #include "core/list_error.h"
-#include "core/ports.h"
-#include "core/program_state.h"
 #include "util/utf.h"
 #include "core/word_list.h"
 
@@ -158,8 +156,7 @@ std::string_view firstPart(std::string_view entry) {
 
 } // namespace
 
-bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator& collator,
-                  MessagePort& messages) {
+bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator& collator) {
     if (list.count() == 0)
         return true;
     hyphenationCount = list.count();
@@ -175,16 +172,9 @@ bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator
         removeMarked(list, empty);
         sortAndMergeByRank(list, collator);
     } catch (const ListError&) {
-        messages.AddLine(kMergeErrorText);
-        messages.ShowError();
         return false;
     }
     return true;
-}
-
-void SortAndMerge(ProgramState& state, MessagePort& messages) {
-    SortAndMerge(state.WordList, state.HyphenationCount,
-                 WordCollator::forThread(state.CollationLocale), messages);
 }
 
 void SplitOccurrences(TMyStringList& list) {
@@ -260,13 +250,12 @@ void SortByPageLine(TMyStringList& list) {
     list.reorder(order);
 }
 
-void Opencijfer(ProgramState& state, WindowPort& window) {
-    TMyStringList& list = state.WordList;
+bool RewriteNumberedList(TMyStringList& list, const WordCollator& collator) {
     if (list.count() == 0)
-        return;
+        return false;
     int32_t number = 0;
     if (!parseDecimal(firstPart(utf16ToUtf8(list.word(0))), number))
-        return;
+        return false;
 
     try {
         if (number > 0) {
@@ -277,7 +266,7 @@ void Opencijfer(ProgramState& state, WindowPort& window) {
                     list.putWord(i, utf8ToUtf16(entry.substr(space + 1) + ' ' + entry.substr(0, space)));
             }
         }
-        list.sort(WordCollator::forThread(state.CollationLocale));
+        list.sort(collator);
 
         std::vector<std::string> entries;
         entries.reserve(list.count());
@@ -316,9 +305,5 @@ void Opencijfer(ProgramState& state, WindowPort& window) {
         std::replace(word.begin(), word.end(), u'-', u'!');
         list.putWord(i, std::move(word));
     }
-    if (list.Showlist)
-        list.Showlist->setRowCount(list.count());
-    window.ShowCurrentWord();
-    window.UpdateButtons(true);
-    window.ShowStatus(std::to_string(list.count()) + " woorden");
+    return true;
 }

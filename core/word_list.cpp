@@ -4,7 +4,6 @@
 #include <numeric>
 
 #include "core/list_error.h"
-#include "core/ports.h"
 
 void TMyStringList::checkIndex(int index) const {
     if (index < 0 || index >= count())
@@ -117,31 +116,4 @@ void TMyStringList::reorder(const std::vector<int>& order) {
     for (int from : order)
         sorted.push_back(std::move(m_entries.at(from)));
     m_entries = std::move(sorted);
-}
-
-int TMyStringList::CurrentIndex() {
-    if (!Showlist)
-        return -1;
-    if (!FocusBusy && Showlist->selectedCount() == 1) {
-        const int selected = Showlist->firstSelectedRow();
-        if (selected != Showlist->focusedRow())
-            Showlist->setFocusedRow(selected);
-    }
-    return Showlist->focusedRow();
-}
-
-void TMyStringList::SetCurrentIndex(int index) {
-    if (index < 0 || index >= count() || !Showlist)
-        return;
-    FocusBusy = true;
-    Showlist->beginUpdate();
-    // Rows are virtual, so the walk from the focused (or first) row to row i reduces to
-    // whether the view has that many rows.
-    if (Showlist->rowCount() > index) {
-        Showlist->setFocusedRow(index);
-        Showlist->selectOnly(index);
-        Showlist->scrollIntoView(index);
-    }
-    Showlist->endUpdate();
-    FocusBusy = false;
 }

@@ -7,7 +7,6 @@
 
 #include "core/treclist.h"
 
-class ListViewPort;
 class WordCollator;
 
 /// The list of hyphenated words: each entry a UTF-16 word (break marker "!" or "-") and its
@@ -15,7 +14,7 @@ class WordCollator;
 /// Indexes count from 0; an index outside the list throws ListError unless said otherwise.
 class TMyStringList final {
 public:
-    explicit TMyStringList(ListViewPort* showlist = nullptr) : Showlist(showlist) {}
+    TMyStringList() = default;
     TMyStringList(const TMyStringList&) = delete;
     TMyStringList& operator=(const TMyStringList&) = delete;
 
@@ -45,14 +44,6 @@ public:
     void sortBy(const std::function<int(int, int)>& compare);
     /// Puts the entry that stood at order[i] at position i; order is a permutation.
     void reorder(const std::vector<int>& order);
-
-    /// Index of the current word (the view's focused row), -1 when none.
-    int CurrentIndex();
-    /// Makes the entry at index the current word; out of range or no view: nothing happens.
-    void SetCurrentIndex(int index);
-
-    ListViewPort* Showlist = nullptr;
-    bool FocusBusy = false;
 
 private:
     struct Entry {

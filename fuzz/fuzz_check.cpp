@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/program_state.h"
+#include "commands/check_commands.h"
+#include "commands/program_state.h"
 #include "host/session_reader.h"
 #include "host/standin_host.h"
-#include "indesign/check_port.h"
-#include "indesign/scan.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     state.CollationLocale = "C";
     QuietWindow window;
     QuietMessages messages;
-    CheckEnvironment env{state, window, messages, &host};
-    ScanDocuments(env, std::nullopt, false);
+    commands::CheckEnvironment env{state, window, messages, &host};
+    commands::ScanDocuments(env, std::nullopt, false);
     return 0;
 }

@@ -268,6 +268,15 @@ void Getappversion(const WindowTitles& titles, int& InDesignVersion) {
     InDesignVersion = 7;
 }
 
+void FindInDesignVersion(int& InDesignVersion, const WindowTitles* titles) {
+    if (InDesignVersion != 0)
+        return;
+    if (titles)
+        Getappversion(*titles, InDesignVersion);
+    else
+        InDesignVersion = 7;
+}
+
 std::string inDesignProgId(int versionCode) {
     switch (versionCode) {
     case 7:

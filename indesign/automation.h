@@ -305,6 +305,9 @@ public:
 /// Sets InDesignVersion from the first title that begins with "Adobe InDesign CS2" (unchanged),
 /// "... CS3" (5), "... CS4" (6) or "... CS5" (7); with no such title, 7.
 void Getappversion(const WindowTitles& titles, int& InDesignVersion);
+/// What every talk with InDesign does first: while InDesignVersion is still 0, Getappversion
+/// (`titles` null: none listed, so 7).
+void FindInDesignVersion(int& InDesignVersion, const WindowTitles* titles);
 
 /// "InDesign.Application.CS5" for 7, CS4 for 6, CS3 for 5, CS2 for any other code.
 std::string inDesignProgId(int versionCode);

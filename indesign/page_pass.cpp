@@ -5,10 +5,11 @@
 
 #include "core/line_analysis.h"
 #include "core/list_error.h"
-#include "core/ports.h"
-#include "core/program_state.h"
+#include "core/word_list.h"
 #include "util/utf.h"
 #include "indesign/object_kind.h"
+
+namespace indesign {
 
 namespace {
 
@@ -25,13 +26,6 @@ std::string pageNameOf(const ObjectRef& frameOrText, int32_t kind) {
     } catch (const AutomationError&) {
         return kUnknownPage;
     }
-}
-
-std::string statusText(const PagePassPlace& place) {
-    if (place.severalDocuments)
-        return "Getting page numbers (document " + std::to_string(place.documentNumber) + ", story " +
-               std::to_string(place.storyCounter) + ")";
-    return "Getting page numbers for story " + std::to_string(place.storyCounter);
 }
 
 int32_t footnoteRefLine(const LineContext& context, int32_t footnote) {
@@ -62,9 +56,8 @@ StoryPages ReadStoryPages(const ObjectRef& story, int inDesignVersion) {
 }
 
 int32_t AssignPages(const ObjectRef& story, const LineContext& context, int32_t rangeStart,
-                    ProgramState& state, WindowPort& window, const PagePassPlace& place) {
-    window.ShowStatus(statusText(place));
-    const StoryPages pages = ReadStoryPages(story, state.InDesignVersion);
+                    int inDesignVersion, TMyStringList& list) {
+    const StoryPages pages = ReadStoryPages(story, inDesignVersion);
 
     // Cell lines are counted within their cell, so the story's line table cannot place them:
     // they take the page of the frame that holds their table.
@@ -82,7 +75,6 @@ int32_t AssignPages(const ObjectRef& story, const LineContext& context, int32_t 
         return tablePages.emplace(table, std::move(name)).first->second;
     };
 
-    TMyStringList& list = state.WordList;
     for (int32_t i = rangeStart; i < list.count(); ++i) {
         Treclist* occurrences = list.occurrences(i);
         if (!occurrences || occurrences->count() == 0)
@@ -114,3 +106,5 @@ int32_t AssignPages(const ObjectRef& story, const LineContext& context, int32_t 
     }
     return list.count();
 }
+
+} // namespace indesign

@@ -5,9 +5,10 @@
 #include "indesign/automation.h"
 #include "indesign/page_table.h"
 
-class WindowPort;
+class TMyStringList;
 struct LineContext;
-struct ProgramState;
+
+namespace indesign {
 
 /// The pages of a story's text containers, and whether the story lies in one frame anchored
 /// in other text.
@@ -21,18 +22,13 @@ struct StoryPages {
 /// Throws AutomationError when a container is not a text frame.
 StoryPages ReadStoryPages(const ObjectRef& story, int inDesignVersion);
 
-/// Where the page pass runs, for its status text.
-struct PagePassPlace {
-    int32_t documentNumber = 1; ///< 1-based
-    bool severalDocuments = false;
-    int32_t storyCounter = 0;
-};
-
-/// The page pass of one story: gives every occurrence appended to state.WordList since
+/// The page pass of one story: gives every occurrence appended to `list` since
 /// `rangeStart` its page, its line on the page, its footnote number on the page, and the
 /// inline mark. An occurrence in a table cell gets the page of the frame that holds its
 /// table and keeps its line within the cell. Returns the new range start (the list's count).
 /// Throws on a container that is not a text frame and on a footnote without a recorded
 /// reference; the occurrences then keep no page and fall into the next pass's range.
 int32_t AssignPages(const ObjectRef& story, const LineContext& context, int32_t rangeStart,
-                    ProgramState& state, WindowPort& window, const PagePassPlace& place);
+                    int inDesignVersion, TMyStringList& list);
+
+} // namespace indesign

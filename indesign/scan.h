@@ -5,47 +5,86 @@
 #include <string>
 #include <vector>
 
+#include "core/line_analysis.h"
 #include "indesign/automation.h"
+#include "indesign/include_options.h"
 
-class CheckWindowPort;
-class MessagePort;
-struct LineContext;
-struct ProgramState;
+class TMyStringList;
 
-/// What a check reaches outside itself: the program's state, the window and the question
-/// box through their ports, and the platform's window titles (null: none are listed).
-struct CheckEnvironment {
-    ProgramState& state;
-    CheckWindowPort& window;
-    MessagePort& messages;
-    const WindowTitles* titles = nullptr;
+namespace indesign {
+
+/// Where a walk is, for the texts its caller shows.
+struct StoryPlace {
+    int32_t documentNumber = 1; ///< 1-based
+    bool severalDocuments = false;
+    int32_t storyCounter = 0;   ///< stories of two or more lines so far in the document
 };
 
-/// Checks the documents of InDesign and leaves their broken words, sorted and merged, in
-/// state.WordList. With a file list: those files, each found among the open documents by its
-/// path (letter case of A-Z ignored) or else opened without a window and closed again without
-/// saving. With `book`: the documents of the first open book, likewise. Otherwise the active
-/// document. Returns true when every document was walked (a stop request at a document
-/// boundary counts as the end); false when there was nothing to check or an error ended the
-/// walk (its text is shown as an error message). An error creating InDesign passes to the
-/// caller. Sets LastFileCheck to the file list, or clears it.
-bool ScanDocuments(CheckEnvironment& env, std::optional<std::vector<std::string>> fileList,
-                   bool book);
+/// What a walk tells the check that runs it, as it goes.
+class WalkPort {
+public:
+    virtual ~WalkPort() = default;
+    /// Document `index` (0-based) is about to be walked; `path` is its full path.
+    virtual void documentStarted(int32_t index, const std::string& path) = 0;
+    /// A story of two or more lines is about to be read.
+    virtual void storyStarted(const StoryPlace& place) = 0;
+    /// The page pass of a story begins.
+    virtual void pagesStarted(const StoryPlace& place) = 0;
+    /// Document `index` of a walk of documents 0..lastIndex (lastIndex > 0) is done.
+    virtual void documentDone(int32_t index, int32_t lastIndex) = 0;
+    /// Read after each document: true ends the walk there.
+    virtual bool stopRequested() = 0;
+};
+
+/// A walk of InDesign's documents that appends their broken words to a list.
+class DocumentWalk final {
+public:
+    /// `include` is read as the walk goes, so a change during the walk counts from the next
+    /// story on.
+    DocumentWalk(ObjectRef app, int inDesignVersion, int ansiCodePage, const IncludeOptions& include,
+                 TMyStringList& list, WalkPort& port);
+    DocumentWalk(const DocumentWalk&) = delete;
+    DocumentWalk& operator=(const DocumentWalk&) = delete;
+
+    /// Decides the documents: the files of `fileList`; with `book` the documents of the first
+    /// open book; otherwise the active document. False when there is nothing to check (no
+    /// document open, or none active). Throws what the host raises.
+    bool choose(std::optional<std::vector<std::string>> fileList, bool book);
+    /// Walks the chosen documents in order. A file is found among the open documents by its
+    /// path (letter case of A-Z ignored) or else opened without a window and closed again
+    /// without saving. An error inside a story ends only that story; other errors pass to the
+    /// caller.
+    void run();
+
+private:
+    void scanStory(const ObjectRef& story, int32_t storyNumber, int32_t position, int32_t documentIndex,
+                   int32_t& storyCounter);
+    void scanDocument(const ObjectRef& document, int32_t documentIndex);
+
+    ObjectRef m_app;
+    int m_inDesignVersion;
+    const IncludeOptions& m_include;
+    TMyStringList& m_list;
+    WalkPort& m_port;
+    LineContext m_context;
+    std::optional<std::vector<std::string>> m_files;
+    ObjectRef m_activeDocument;
+    int32_t m_lastIndex = 0;
+    int32_t m_rangeStart = 0;
+    std::vector<std::u16string_view> m_lineList;
+};
+
+/// InDesign for a check, with the script version set for CS3 and CS4; null when there is none.
+ObjectRef ConnectForCheck(int inDesignVersion);
 
 /// Analyses the lines of every cell of two or more lines of a table (table number `number`
 /// in its story). The context's cell is -1 afterwards, also after an error.
-void ScanTable(const ObjectRef& table, int32_t number, LineContext& context,
-               ProgramState& state);
+void ScanTable(const ObjectRef& table, int32_t number, LineContext& context, TMyStringList& list);
 /// Analyses the lines of a footnote of two or more lines. The context's footnote is -1
 /// afterwards, also after an error.
-void ScanFootnote(const ObjectRef& footnote, int32_t number, LineContext& context,
-                  ProgramState& state);
+void ScanFootnote(const ObjectRef& footnote, int32_t number, LineContext& context, TMyStringList& list);
 
-/// "Check &active document": the check with the busy state, the "Abort" hint and the timer
-/// around it, then ShowWordList. Errors pass to the caller after the closing steps ran.
-void IDActiefClick(CheckEnvironment& env);
-/// "Check book": as IDActiefClick, for the first open book.
-void IdboekClick(CheckEnvironment& env);
+} // namespace indesign
 
 /// The folder part of a path, with its trailing '/'; empty when the path has no folder.
 std::string FolderOfPath(const std::string& path);

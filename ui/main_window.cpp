@@ -21,14 +21,14 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "commands/check_commands.h"
+#include "commands/file_commands.h"
+#include "commands/list_commands.h"
 #include "commands/save_command.h"
 #include "core/ansi_codepage.h"
 #include "core/list_files.h"
 #include "core/user_locale.h"
-#include "core/word_list_view.h"
 #include "indesign/automation.h"
-#include "indesign/file_commands.h"
-#include "indesign/scan.h"
 #include "ui/recovery_file.h"
 #include "ui/word_list_model.h"
 #include "util/text_helpers.h"
@@ -81,11 +81,11 @@ QString fromUtf16(const std::u16string& text) {
 
 // ---------------------------------------------------------------------------------------------
 
-TSquare::TSquare(QWidget* parent) : QWidget(parent) {
+Square::Square(QWidget* parent) : QWidget(parent) {
     setFixedSize(kSquareSize, kSquareSize);
 }
 
-void TSquare::paintEvent(QPaintEvent*) {
+void Square::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect r = rect();
     painter.fillRect(r, palette().color(QPalette::Button).darker(112));
@@ -97,7 +97,7 @@ void TSquare::paintEvent(QPaintEvent*) {
     painter.drawLine(r.topRight(), r.bottomRight());
 }
 
-void TSquare::mouseReleaseEvent(QMouseEvent* event) {
+void Square::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked(event->modifiers());
 }
@@ -126,7 +126,7 @@ TForm1::TForm1(const WindowTitles* titles, QWidget* parent)
 TForm1::~TForm1() {
     if (m_busyCursor)
         QGuiApplication::restoreOverrideCursor();
-    m_state.WordList.Showlist = nullptr;
+    m_state.Showlist = nullptr;
 }
 
 void TForm1::createControls() {
@@ -138,22 +138,22 @@ void TForm1::createControls() {
     Panel4 = new QWidget(central);
     Panel4->setFixedHeight(kTopStripHeight);
     for (int i = 0; i < 4; ++i) {
-        TopSquares[i] = new TSquare(Panel4);
+        TopSquares[i] = new Square(Panel4);
         TopSquares[i]->move(8 + 12 * i, 19);
     }
     Panel2 = TopSquares[1];
-    connect(Panel2, &TSquare::clicked, this,
+    connect(Panel2, &Square::clicked, this,
             [this](Qt::KeyboardModifiers modifiers) { guarded([&] { Panel2Click(modifiers); }); });
     Edit = new QLineEdit(Panel4);
     Edit->setGeometry(72, 8, 297, 31);
     Edit->setFont(trebuchet(17));
     column->addWidget(Panel4);
 
-    VS = new TWordListView(m_state, central);
+    VS = new WordListView(m_state, central);
     VS->setFrameShape(QFrame::StyledPanel);
     column->addWidget(VS, 1);
     connect(VS, &QAbstractItemView::clicked, this, [this] { guarded([&] { VSClick(); }); });
-    connect(VS, &TWordListView::keyReleased, this, [this](int key) { guarded([&] { VSKeyUp(key); }); });
+    connect(VS, &WordListView::keyReleased, this, [this](int key) { guarded([&] { VSKeyUp(key); }); });
 
     Panel3 = new QWidget(central);
     Panel3->setFixedHeight(kBottomStripHeight);
@@ -166,7 +166,7 @@ void TForm1::createControls() {
     timel = new QLabel(ButtonPanel);
     timel->setGeometry(2, 0, 56, kButtonPanelHeight);
     for (int i = 0; i < 3; ++i)
-        (new TSquare(ButtonPanel))->move(60 + 12 * i, (kButtonPanelHeight - kSquareSize) / 2);
+        (new Square(ButtonPanel))->move(60 + 12 * i, (kButtonPanelHeight - kSquareSize) / 2);
 
     ToolBar1 = new QWidget(ButtonPanel);
     auto* row = new QHBoxLayout(ToolBar1);
@@ -325,7 +325,7 @@ void TForm1::FormCreate() {
     UpdateButtons(false);
     m_state.DeletedWords.clear();
     m_state.WordList.clear();
-    m_state.WordList.Showlist = VS;
+    m_state.Showlist = VS;
     acceptFileDrops(true);
 }
 
@@ -408,7 +408,7 @@ void TForm1::ShowStatus(const std::string& text) {
 }
 
 void TForm1::UpdateButtons(bool enabled) {
-    const ToolbarStates states = toolbarStates(m_state, enabled, checkRunning());
+    const commands::ToolbarStates states = commands::toolbarStates(m_state, enabled, checkRunning());
     OptiesBtn->setEnabled(states.OptiesBtn);
     DelAfbrBtn->setEnabled(states.DelAfbrBtn);
     NextItem->setEnabled(states.NextItem);
@@ -419,7 +419,7 @@ void TForm1::UpdateButtons(bool enabled) {
 }
 
 void TForm1::ShowCurrentWord() {
-    ::ShowCurrentWord(m_state, *this);
+    commands::ShowCurrentWord(m_state, *this);
 }
 
 void TForm1::setEditText(const std::u16string& text) {
@@ -465,7 +465,7 @@ void TForm1::setBusy(bool busy) {
 }
 
 void TForm1::ShowWordList() {
-    ::ShowWordList(m_state, *this);
+    commands::ShowWordList(m_state, *this);
     if (m_state.WordList.count() > 0)
         VS->setFocus();
 }
@@ -485,9 +485,9 @@ void TForm1::reportError(const std::string& text) {
 // ---------------------------------------------------------------------------------------------
 // Checks and the save command
 
-CheckEnvironment TForm1::environment() {
+commands::CheckEnvironment TForm1::environment() {
     static const NoTitles noTitles;
-    return CheckEnvironment{m_state, *this, m_messages, m_titles ? m_titles : &noTitles};
+    return commands::CheckEnvironment{m_state, *this, m_messages, m_titles ? m_titles : &noTitles};
 }
 
 void TForm1::enableListCommands() {
@@ -502,7 +502,7 @@ void TForm1::showModified() {
     setWindowModified(m_state.ListModified);
 }
 
-bool TForm1::runCheck(const std::function<void(CheckEnvironment&)>& check) {
+bool TForm1::runCheck(const std::function<void(commands::CheckEnvironment&)>& check) {
     if (m_checkDepth > 0)
         return false;
     KeepDiscardedList(m_state);
@@ -524,17 +524,17 @@ bool TForm1::runCheck(const std::function<void(CheckEnvironment&)>& check) {
             }
         }
     } endOfCheck{*this, m_state.WordList.clearCount()};
-    CheckEnvironment env = environment();
+    commands::CheckEnvironment env = environment();
     check(env);
     return true;
 }
 
 void TForm1::IDActiefClick() {
-    runCheck([](CheckEnvironment& env) { ::IDActiefClick(env); });
+    runCheck([](commands::CheckEnvironment& env) { commands::IDActiefClick(env); });
 }
 
 void TForm1::IdboekClick() {
-    runCheck([](CheckEnvironment& env) { ::IdboekClick(env); });
+    runCheck([](commands::CheckEnvironment& env) { commands::IdboekClick(env); });
 }
 
 void TForm1::MNRestoreClick() {
@@ -552,8 +552,8 @@ void TForm1::MNRestoreClick() {
     }
     const unsigned clears = m_state.WordList.clearCount();
     try {
-        runCheck([&](CheckEnvironment& env) {
-            AfbrSpeedOpen(env, {QFile::encodeName(source).toStdString()});
+        runCheck([&](commands::CheckEnvironment& env) {
+            commands::AfbrSpeedOpen(env, {QFile::encodeName(source).toStdString()});
         });
     } catch (...) {
         if (source != kept && !QFile::exists(kept))
@@ -574,11 +574,11 @@ void TForm1::MNRestoreClick() {
 void TForm1::EindeSaveClick() {
     if (checkRunning())
         return;
-    const std::string kept = SaveLists(m_state, m_messages);
+    const std::string kept = commands::SaveLists(m_state, m_messages);
     m_state.ListModified = false;
     showModified();
     if (!kept.empty())
-        ShowStatus(KeptDamagedStatus(kept));
+        ShowStatus(commands::KeptDamagedStatus(kept));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -593,10 +593,7 @@ bool TForm1::OptiePopPopup() {
     OptiesBtn->setDown(false);
     MNRestore->setEnabled(!checkRunning() && HasRecoveryList());
     IDActief->setVisible(true);
-    if (m_state.InDesignVersion == 0) {
-        static const NoTitles noTitles;
-        Getappversion(m_titles ? *m_titles : noTitles, m_state.InDesignVersion);
-    }
+    FindInDesignVersion(m_state.InDesignVersion, m_titles);
     const ObjectRef app = CreateInDesign(m_state.InDesignVersion);
     if (!app)
         return true;
@@ -652,7 +649,7 @@ void TForm1::VSClick() {
     const int row = VS->focusedRow();
     if (row == -1)
         return;
-    m_state.WordList.SetCurrentIndex(row);
+    commands::SetCurrentIndex(m_state, row);
     ShowCurrentWord();
 }
 
@@ -672,35 +669,35 @@ void TForm1::VSKeyUp(int key) {
 }
 
 void TForm1::NextItemClick() {
-    ::NextItemClick(m_state, *this);
+    commands::NextItemClick(m_state, *this);
 }
 
 void TForm1::PrevItemClick() {
-    ::PrevItemClick(m_state, *this);
+    commands::PrevItemClick(m_state, *this);
 }
 
 void TForm1::DeleteClick() {
     if (checkRunning())
         return;
-    ::DeleteClick(m_state, *this);
+    commands::DeleteClick(m_state, *this);
     showModified();
 }
 
 void TForm1::MNUndeleteClick() {
     if (checkRunning())
         return;
-    ::MNUndeleteClick(m_state, *this);
+    commands::MNUndeleteClick(m_state, *this);
     showModified();
 }
 
 void TForm1::afbrpopPopup() {
-    const PopupEntries entries = ::afbrpopPopup(m_state);
+    const commands::PopupEntries entries = commands::afbrpopPopup(m_state);
     Delete1->setVisible(entries.Delete1);
     MNUndelete->setVisible(entries.MNUndelete);
 }
 
 void TForm1::excla1Click(int tag) {
-    if (!::excla1Click(m_state, tag))
+    if (!commands::excla1Click(m_state, tag))
         return;
     if (QAction* entry = m_hyphenGroup->actions().value(tag))
         entry->setChecked(true);

@@ -8,10 +8,10 @@
 
 #include <QMainWindow>
 
-#include "core/program_state.h"
+#include "commands/ports.h"
+#include "commands/program_state.h"
 #include "dialogs/vraag_box.h"
-#include "indesign/check_port.h"
-#include "ui/form_files.h"
+#include "ui/main_window_files.h"
 #include "ui/occurrence_list.h"
 #include "ui/tool_tip_switch.h"
 #include "ui/vraag_message_port.h"
@@ -27,17 +27,19 @@ class QProgressBar;
 class QStatusBar;
 class QTimer;
 class QToolButton;
-class TWordListView;
+class WordListView;
 class WindowTitles;
+namespace commands {
 struct CheckEnvironment;
+}
 
 /// A small raised square of the window's strips; `Panel2` reacts to clicks.
-class TSquare final : public QWidget {
+class Square final : public QWidget {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TSquare)
+    Q_DISABLE_COPY_MOVE(Square)
 
 public:
-    explicit TSquare(QWidget* parent);
+    explicit Square(QWidget* parent);
 
 signals:
     void clicked(Qt::KeyboardModifiers modifiers);
@@ -75,7 +77,7 @@ public:
     /// are disabled and a close of the window becomes a stop request, the window closing when
     /// the check has ended; a second check is not started. Returns false when one was running
     /// already.
-    bool runCheck(const std::function<void(CheckEnvironment&)>& check);
+    bool runCheck(const std::function<void(commands::CheckEnvironment&)>& check);
 
     // Window port.
     void ShowStatus(const std::string& text) override;
@@ -139,10 +141,10 @@ public:
 
     // Controls, named as in the window's design.
     QWidget* Panel4 = nullptr;
-    std::array<TSquare*, 4> TopSquares{};
-    TSquare* Panel2 = nullptr;
+    std::array<Square*, 4> TopSquares{};
+    Square* Panel2 = nullptr;
     QLineEdit* Edit = nullptr;
-    TWordListView* VS = nullptr;
+    WordListView* VS = nullptr;
     QWidget* Panel3 = nullptr;
     QProgressBar* ProgressBar = nullptr;
     QFrame* ButtonPanel = nullptr;
@@ -156,7 +158,7 @@ public:
     QToolButton* EindeSaveBtn = nullptr;
     QToolButton* EindeBtn = nullptr;
     QStatusBar* StatusBar = nullptr;
-    TOccurrenceListBox* CB = nullptr;
+    OccurrenceListBox* CB = nullptr;
     QTimer* Timer = nullptr;
 
     QMenu* OptiePop = nullptr;
@@ -183,7 +185,7 @@ public:
     QAction* MNUndelete = nullptr;
 
     TVraagBoxDlg VB;
-    TOpenDialog OpenDialog;
+    ::OpenDialog OpenDialog;
     std::string VersionText;
 
 protected:
@@ -205,7 +207,7 @@ private:
     QToolButton* addToolButton(const QString& icon, const QString& hint);
     void addToolSeparator();
     void layoutStrips();
-    CheckEnvironment environment();
+    commands::CheckEnvironment environment();
     /// Enables what reads, changes or saves the list, unless a check runs.
     void enableListCommands();
     /// The title's modified mark follows `ListModified`.

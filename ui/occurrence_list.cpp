@@ -4,7 +4,8 @@
 
 #include <QKeyEvent>
 
-#include "core/program_state.h"
+#include "commands/program_state.h"
+#include "core/occurrence_text.h"
 #include "indesign/jump.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
@@ -28,7 +29,7 @@ OccurrenceListPlace PlaceOccurrenceList(int viewTop, int viewWidth, int viewHeig
 
 // ---------------------------------------------------------------------------------------------
 
-TOccurrenceListBox::TOccurrenceListBox(QWidget* parent) : QListWidget(parent) {
+OccurrenceListBox::OccurrenceListBox(QWidget* parent) : QListWidget(parent) {
     // A 2-pixel frame: n entries fill n * 18 + 4 pixels exactly.
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
@@ -40,7 +41,7 @@ TOccurrenceListBox::TOccurrenceListBox(QWidget* parent) : QListWidget(parent) {
     connect(this, &QAbstractItemView::clicked, this, [this] { emit entryChosen(); });
 }
 
-void TOccurrenceListBox::setOccurrences(std::vector<hyphenrec> occurrences) {
+void OccurrenceListBox::setOccurrences(std::vector<hyphenrec> occurrences) {
     clear();
     m_occurrences = std::move(occurrences);
     for (size_t i = 0; i < m_occurrences.size(); ++i) {
@@ -49,20 +50,20 @@ void TOccurrenceListBox::setOccurrences(std::vector<hyphenrec> occurrences) {
     }
 }
 
-void TOccurrenceListBox::setEntryTexts(const std::vector<std::string>& texts) {
+void OccurrenceListBox::setEntryTexts(const std::vector<std::string>& texts) {
     const int n = std::min(count(), static_cast<int>(texts.size()));
     for (int i = 0; i < n; ++i)
         item(i)->setText(QString::fromStdString(texts[static_cast<size_t>(i)]));
 }
 
-const hyphenrec* TOccurrenceListBox::selectedOccurrence() const {
+const hyphenrec* OccurrenceListBox::selectedOccurrence() const {
     const int row = currentRow();
     if (row < 0 || static_cast<size_t>(row) >= m_occurrences.size())
         return nullptr;
     return &m_occurrences[static_cast<size_t>(row)];
 }
 
-void TOccurrenceListBox::keyPressEvent(QKeyEvent* event) {
+void OccurrenceListBox::keyPressEvent(QKeyEvent* event) {
     const int before = currentRow();
     QListWidget::keyPressEvent(event);
     if (currentRow() != before && currentRow() >= 0)
@@ -73,9 +74,9 @@ void TOccurrenceListBox::keyPressEvent(QKeyEvent* event) {
 // The handlers of the main window
 
 void TForm1::createOccurrenceList() {
-    CB = new TOccurrenceListBox(VS->parentWidget());
+    CB = new OccurrenceListBox(VS->parentWidget());
     CB->hide();
-    connect(CB, &TOccurrenceListBox::entryChosen, this, [this] { guarded([&] { CBClick(); }); });
+    connect(CB, &OccurrenceListBox::entryChosen, this, [this] { guarded([&] { CBClick(); }); });
     connect(VS, &QAbstractItemView::doubleClicked, this, [this] { guarded([&] { VSDblClick(); }); });
     connect(VS->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { guarded([&] { VSFocusChanged(); }); });
@@ -128,7 +129,7 @@ void TForm1::CBClick() {
     if (!selected)
         return;
     const hyphenrec occurrence = *selected;
-    ::CBClick(m_state, m_titles, occurrence, [this] { VS->setFocus(); });
+    indesign::CBClick(m_state.LastFileCheck, m_state.InDesignVersion, m_titles, occurrence, [this] { VS->setFocus(); });
 }
 
 void TForm1::VSFocusChanged() {

@@ -33,12 +33,12 @@ OccurrenceListPlace PlaceOccurrenceList(int viewTop, int viewWidth, int viewHeig
 /// The list box of `CB`. Each entry carries a copy of its occurrence: the list can be
 /// rebuilt under it while it shows. `entryChosen` fires on a click on an entry and when a key
 /// moves the selection.
-class TOccurrenceListBox final : public QListWidget {
+class OccurrenceListBox final : public QListWidget {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TOccurrenceListBox)
+    Q_DISABLE_COPY_MOVE(OccurrenceListBox)
 
 public:
-    explicit TOccurrenceListBox(QWidget* parent);
+    explicit OccurrenceListBox(QWidget* parent);
 
     /// Replaces the entries; texts are set by setEntryTexts.
     void setOccurrences(std::vector<hyphenrec> occurrences);

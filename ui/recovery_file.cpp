@@ -10,7 +10,7 @@
 
 #include "core/list_files.h"
 #include "core/ordering.h"
-#include "core/program_state.h"
+#include "commands/program_state.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/ports.h"
+#include "commands/ports.h"
 
 class TVraagBoxDlg;
 

@@ -8,8 +8,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
-#include "core/program_state.h"
-#include "core/word_list_view.h"
+#include "commands/list_commands.h"
+#include "commands/program_state.h"
 
 WordListModel::WordListModel(const ProgramState& state, QObject* parent)
     : QAbstractListModel(parent), m_state(state) {}
@@ -29,7 +29,7 @@ QVariant WordListModel::data(const QModelIndex& index, int role) const {
         if (entry > m_removing)
             --entry;
     }
-    const std::u16string text = VSGetText(m_state, entry);
+    const std::u16string text = commands::VSGetText(m_state, entry);
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -54,7 +54,7 @@ void WordListModel::refreshAll() {
         emit dataChanged(index(0), index(m_rows - 1), {Qt::DisplayRole});
 }
 
-TWordListView::TWordListView(const ProgramState& state, QWidget* parent)
+WordListView::WordListView(const ProgramState& state, QWidget* parent)
     : QAbstractItemView(parent), m_model(new WordListModel(state, this)) {
     setModel(m_model);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -65,11 +65,11 @@ TWordListView::TWordListView(const ProgramState& state, QWidget* parent)
     measureRowHeight();
 }
 
-void TWordListView::measureRowHeight() {
+void WordListView::measureRowHeight() {
     m_rowHeight = std::max(fontMetrics().height() + 2, 1);
 }
 
-void TWordListView::changeEvent(QEvent* event) {
+void WordListView::changeEvent(QEvent* event) {
     QAbstractItemView::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         measureRowHeight();
@@ -77,14 +77,14 @@ void TWordListView::changeEvent(QEvent* event) {
     }
 }
 
-QRect TWordListView::visualRect(const QModelIndex& index) const {
+QRect WordListView::visualRect(const QModelIndex& index) const {
     if (!index.isValid() || index.row() >= m_model->rowCount())
         return {};
     const int width = std::max(viewport()->width(), m_contentWidth);
     return QRect(-horizontalOffset(), index.row() * m_rowHeight - verticalOffset(), width, m_rowHeight);
 }
 
-void TWordListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+void WordListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!index.isValid())
         return;
     const int top = index.row() * m_rowHeight;
@@ -109,7 +109,7 @@ void TWordListView::scrollTo(const QModelIndex& index, ScrollHint hint) {
     }
 }
 
-QModelIndex TWordListView::indexAt(const QPoint& point) const {
+QModelIndex WordListView::indexAt(const QPoint& point) const {
     const int y = point.y() + verticalOffset();
     if (y < 0)
         return {};
@@ -117,7 +117,7 @@ QModelIndex TWordListView::indexAt(const QPoint& point) const {
     return row < m_model->rowCount() ? m_model->index(row) : QModelIndex();
 }
 
-QModelIndex TWordListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
+QModelIndex WordListView::moveCursor(CursorAction action, Qt::KeyboardModifiers) {
     const int rows = m_model->rowCount();
     if (rows == 0)
         return {};
@@ -154,19 +154,19 @@ QModelIndex TWordListView::moveCursor(CursorAction action, Qt::KeyboardModifiers
     return m_model->index(std::clamp(row, 0, rows - 1));
 }
 
-int TWordListView::horizontalOffset() const {
+int WordListView::horizontalOffset() const {
     return horizontalScrollBar()->value();
 }
 
-int TWordListView::verticalOffset() const {
+int WordListView::verticalOffset() const {
     return verticalScrollBar()->value();
 }
 
-bool TWordListView::isIndexHidden(const QModelIndex&) const {
+bool WordListView::isIndexHidden(const QModelIndex&) const {
     return false;
 }
 
-void TWordListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) {
+void WordListView::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) {
     const int rows = m_model->rowCount();
     if (rows == 0)
         return;
@@ -176,7 +176,7 @@ void TWordListView::setSelection(const QRect& rect, QItemSelectionModel::Selecti
     selectionModel()->select(QItemSelection(m_model->index(first), m_model->index(last)), flags);
 }
 
-QRegion TWordListView::visualRegionForSelection(const QItemSelection& selection) const {
+QRegion WordListView::visualRegionForSelection(const QItemSelection& selection) const {
     QRegion region;
     const QRect shown = viewport()->rect();
     for (const QItemSelectionRange& range : selection) {
@@ -187,7 +187,7 @@ QRegion TWordListView::visualRegionForSelection(const QItemSelection& selection)
     return region;
 }
 
-void TWordListView::updateGeometries() {
+void WordListView::updateGeometries() {
     const QSize shown = viewport()->size();
     const qint64 contentHeight = qint64(m_model->rowCount()) * m_rowHeight;
     QScrollBar* vertical = verticalScrollBar();
@@ -201,7 +201,7 @@ void TWordListView::updateGeometries() {
     QAbstractItemView::updateGeometries();
 }
 
-void TWordListView::paintEvent(QPaintEvent* event) {
+void WordListView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const int rows = m_model->rowCount();
     if (rows == 0)
@@ -231,35 +231,35 @@ void TWordListView::paintEvent(QPaintEvent* event) {
     }
 }
 
-int TWordListView::rowCount() const {
+int WordListView::rowCount() const {
     return m_model->rowCount();
 }
 
-void TWordListView::setRowCount(int rows) {
+void WordListView::setRowCount(int rows) {
     m_model->setRows(rows);
 }
 
-void TWordListView::removeRow(int row) {
+void WordListView::removeRow(int row) {
     m_model->removeOneRow(row);
 }
 
-int TWordListView::focusedRow() const {
+int WordListView::focusedRow() const {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() : -1;
 }
 
-void TWordListView::setFocusedRow(int row) {
+void WordListView::setFocusedRow(int row) {
     selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::NoUpdate);
 }
 
-int TWordListView::selectedCount() const {
+int WordListView::selectedCount() const {
     int count = 0;
     for (const QItemSelectionRange& range : selectionModel()->selection())
         count += range.height();
     return count;
 }
 
-int TWordListView::firstSelectedRow() const {
+int WordListView::firstSelectedRow() const {
     int first = -1;
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         if (first == -1 || range.top() < first)
@@ -268,25 +268,25 @@ int TWordListView::firstSelectedRow() const {
     return first;
 }
 
-void TWordListView::selectOnly(int row) {
+void WordListView::selectOnly(int row) {
     selectionModel()->select(m_model->index(row), QItemSelectionModel::ClearAndSelect);
 }
 
-void TWordListView::scrollIntoView(int row) {
+void WordListView::scrollIntoView(int row) {
     scrollTo(m_model->index(row), QAbstractItemView::EnsureVisible);
 }
 
-void TWordListView::beginUpdate() {
+void WordListView::beginUpdate() {
     if (m_updateDepth++ == 0)
         setUpdatesEnabled(false);
 }
 
-void TWordListView::endUpdate() {
+void WordListView::endUpdate() {
     if (m_updateDepth > 0 && --m_updateDepth == 0)
         setUpdatesEnabled(true);
 }
 
-void TWordListView::keyReleaseEvent(QKeyEvent* event) {
+void WordListView::keyReleaseEvent(QKeyEvent* event) {
     QAbstractItemView::keyReleaseEvent(event);
     if (!event->isAutoRepeat())
         emit keyReleased(event->key());

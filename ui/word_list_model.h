@@ -3,7 +3,7 @@
 #include <QAbstractListModel>
 #include <QAbstractItemView>
 
-#include "core/ports.h"
+#include "commands/ports.h"
 
 struct ProgramState;
 
@@ -35,12 +35,12 @@ private:
 /// `VS`: the list view bound to the word list as its `Showlist`. Every row has the same
 /// height, so finding, painting and scrolling to a row is arithmetic: nothing in the view
 /// grows with the length of the list, and only painted rows are asked for their text.
-class TWordListView final : public QAbstractItemView, public ListViewPort {
+class WordListView final : public QAbstractItemView, public ListViewPort {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(TWordListView)
+    Q_DISABLE_COPY_MOVE(WordListView)
 
 public:
-    explicit TWordListView(const ProgramState& state, QWidget* parent = nullptr);
+    explicit WordListView(const ProgramState& state, QWidget* parent = nullptr);
 
     WordListModel* wordModel() const { return m_model; }
     int rowHeight() const { return m_rowHeight; }

@@ -73,7 +73,7 @@ TEST_F(SaveCommand, SaveWritesTheThreeFilesByteForByte) {
     fillExample(state.WordList);
     SilentMessages messages;
 
-    SaveLists(state, messages);
+    commands::SaveLists(state, messages);
 
     for (const char* name : {kWorkFileName, kPerPageFileName, kAlphabeticFileName}) {
         SCOPED_TRACE(name);
@@ -97,7 +97,7 @@ TEST_F(SaveCommand, SavingALoadedWorkFileMergesItAndTellsTheView) {
     EXPECT_EQ(state.WordList.occurrences(3), nullptr) << "the word without a location";
     SilentMessages messages;
 
-    SaveLists(state, messages);
+    commands::SaveLists(state, messages);
 
     EXPECT_EQ(wordsOf(state.WordList), (std::vector<std::u16string>{u"hyphen!ation", u"re!cord", u"über!all"}));
     EXPECT_EQ(view.rows, 3);
@@ -111,7 +111,7 @@ TEST_F(SaveCommand, SaveIntoAFolderThatIsAFileFailsWithItsName) {
     fillExample(state.WordList);
     SilentMessages messages;
     try {
-        SaveLists(state, messages);
+        commands::SaveLists(state, messages);
         FAIL() << "no error";
     } catch (const ListFileError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot write \"" + state.DefaultFolder + "hyphens.txt\": Not a directory");
@@ -163,7 +163,7 @@ TEST_F(SaveCommand, WordsWithoutOccurrencesSurviveSaveAndOpen) {
         state.CollationLocale = "en_US";
         c.fill(state.WordList);
         state.DefaultFolder = folder() + "first/";
-        SaveLists(state, messages);
+        commands::SaveLists(state, messages);
         EXPECT_EQ(wordsOf(state.WordList), c.shown);
         EXPECT_NE(readBytes(path("first/hyphens.txt")).find(utf16le(c.withoutOccurrences + u"\r\n0:0:-1:-1:-1:-1::-1:-1:-1\r\n", false)),
                   std::string::npos);
@@ -181,7 +181,7 @@ TEST_F(SaveCommand, WordsWithoutOccurrencesSurviveSaveAndOpen) {
             EXPECT_EQ(after ? after->count() : 0, before ? before->count() : 0) << i;
         }
         reopened.DefaultFolder = folder() + "second/";
-        SaveLists(reopened, messages);
+        commands::SaveLists(reopened, messages);
         for (const char* name : {kWorkFileName, kPerPageFileName, kAlphabeticFileName}) {
             SCOPED_TRACE(name);
             EXPECT_EQ(readBytes(path(std::string("second/") + name)), readBytes(path(std::string("first/") + name)));
@@ -202,7 +202,7 @@ TEST_F(SaveCommand, TheThreeFilesAreReplacedTogetherOrNotAtAll) {
     fillExample(state.WordList);
     SilentMessages messages;
     try {
-        SaveLists(state, messages);
+        commands::SaveLists(state, messages);
         ADD_FAILURE() << "no error";
     } catch (const ListFileError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot write \"" + path(kAlphabeticFileName) + "\": Is a directory");
@@ -238,7 +238,7 @@ TEST_F(SaveCommand, SaveRemovesTemporaryFilesOfAKilledSave) {
     state.DefaultFolder = folder();
     fillExample(state.WordList);
     SilentMessages messages;
-    SaveLists(state, messages);
+    commands::SaveLists(state, messages);
     for (const std::string& name : stale)
         EXPECT_FALSE(fs::exists(path(name))) << name;
     for (const std::string& name : kept)
@@ -255,15 +255,15 @@ TEST_F(SaveCommand, SaveKeepsAFileThatFailedToLoadBesideIt) {
     state.DamagedFiles = {folder() + "./" + kWorkFileName}; // the same file by another name
     SilentMessages messages;
 
-    const std::string kept = SaveLists(state, messages);
+    const std::string kept = commands::SaveLists(state, messages);
     EXPECT_EQ(kept, path("hyphens.txt.damaged.1"));
     EXPECT_EQ(readBytes(kept), "damaged");
     EXPECT_EQ(readBytes(path("hyphens.txt.damaged")), "kept before");
     EXPECT_EQ(readBytes(damaged), fixture(kWorkFileName));
-    EXPECT_EQ(KeptDamagedStatus(kept), "Saved; the file that failed to load is kept as " + kept);
+    EXPECT_EQ(commands::KeptDamagedStatus(kept), "Saved; the file that failed to load is kept as " + kept);
 
     // The file now holds the saved list: a second save keeps nothing.
-    EXPECT_EQ(SaveLists(state, messages), "");
+    EXPECT_EQ(commands::SaveLists(state, messages), "");
     EXPECT_FALSE(fs::exists(path("hyphens.txt.damaged.2")));
 }
 

@@ -6,61 +6,10 @@
 #include <vector>
 
 #include "core/collation.h"
-#include "core/ports.h"
-#include "core/program_state.h"
+#include "core/word_list.h"
 #include "util/utf.h"
 
 namespace {
-
-class RecordingMessages final : public MessagePort {
-public:
-    std::vector<std::string> calls;
-
-    void AddLine(const std::string& line) override { calls.push_back("AddLine " + line); }
-    void setAtCursor(bool atCursor) override { calls.push_back(atCursor ? "AtCursor" : "Centred"); }
-    int ShowError() override {
-        calls.push_back("ShowError");
-        return 0;
-    }
-    int ShowInfo() override {
-        calls.push_back("ShowInfo");
-        return 0;
-    }
-    int Ask() override {
-        calls.push_back("Ask");
-        return 0;
-    }
-};
-
-class RecordingWindow final : public WindowPort {
-public:
-    std::vector<std::string> calls;
-
-    void ShowStatus(const std::string& text) override { calls.push_back("ShowStatus " + text); }
-    void UpdateButtons(bool enabled) override {
-        calls.push_back(enabled ? "UpdateButtons true" : "UpdateButtons false");
-    }
-    void ShowCurrentWord() override { calls.push_back("ShowCurrentWord"); }
-    void setEditText(const std::u16string&) override {}
-    void processMessages() override {}
-};
-
-class CountingView final : public ListViewPort {
-public:
-    int rows = -1;
-
-    int rowCount() const override { return rows; }
-    void setRowCount(int r) override { rows = r; }
-    void removeRow(int) override {}
-    int focusedRow() const override { return -1; }
-    void setFocusedRow(int) override {}
-    int selectedCount() const override { return 0; }
-    int firstSelectedRow() const override { return -1; }
-    void selectOnly(int) override {}
-    void scrollIntoView(int) override {}
-    void beginUpdate() override {}
-    void endUpdate() override {}
-};
 
 std::unique_ptr<Treclist> occurrence(int story, std::string page = {}, int pageline = -1) {
     auto list = std::make_unique<Treclist>();
@@ -93,31 +42,6 @@ std::vector<int> storiesOf(const TMyStringList& list, int index) {
     return stories;
 }
 
-TEST(SortAndMerge, MergesEqualWordsIgnoringCaseAndDropsEmptyWords) {
-    ProgramState state;
-    state.CollationLocale = "en_US";
-    fill(state.WordList, {u"Hyp!hen", u"hyp!hen", u"re!cord", u"", u"hyp!hen"});
-    RecordingMessages messages;
-
-    SortAndMerge(state, messages);
-
-    EXPECT_EQ(state.HyphenationCount, 5);
-    EXPECT_EQ(wordsOf(state.WordList), (std::vector<std::u16string>{u"hyp!hen", u"re!cord"}));
-    std::vector<int> merged = storiesOf(state.WordList, 0);
-    std::sort(merged.begin(), merged.end());
-    EXPECT_EQ(merged, (std::vector<int>{0, 1, 4}));
-    EXPECT_EQ(storiesOf(state.WordList, 1), std::vector<int>{2});
-    EXPECT_TRUE(messages.calls.empty());
-}
-
-TEST(SortAndMerge, EmptyListKeepsTheCount) {
-    ProgramState state;
-    state.HyphenationCount = 42;
-    RecordingMessages messages;
-    SortAndMerge(state, messages);
-    EXPECT_EQ(state.HyphenationCount, 42);
-}
-
 TEST(SortAndMerge, OrdersByTheLocaleCollation) {
     struct Case {
         const char* locale;
@@ -134,8 +58,7 @@ TEST(SortAndMerge, OrdersByTheLocaleCollation) {
         TMyStringList list;
         fill(list, c.words);
         int hyphenations = 0;
-        RecordingMessages messages;
-        ASSERT_TRUE(SortAndMerge(list, hyphenations, WordCollator(c.locale), messages));
+            ASSERT_TRUE(SortAndMerge(list, hyphenations, WordCollator(c.locale)));
         EXPECT_EQ(wordsOf(list), c.sorted);
     }
 }
@@ -146,8 +69,7 @@ TEST(SortAndMerge, WordsEqualWithoutCaseButDifferentInTheirLettersStayApart) {
     TMyStringList list;
     fill(list, {u"stra!ße", u"stras!se", u"stra!ße", u"stras!se", u"Stra!ße"});
     int hyphenations = 0;
-    RecordingMessages messages;
-    SortAndMerge(list, hyphenations, WordCollator("de"), messages);
+    SortAndMerge(list, hyphenations, WordCollator("de"));
     ASSERT_EQ(list.count(), 2);
     for (int i = 0; i < 2; ++i) {
         std::vector<int> stories = storiesOf(list, i);
@@ -164,26 +86,10 @@ TEST(SortAndMerge, EntriesWithoutOccurrencesPassThrough) {
     list.add(u"re!cord");
     list.add(u"re!cord");
     int hyphenations = 0;
-    RecordingMessages messages;
-    ASSERT_TRUE(SortAndMerge(list, hyphenations, WordCollator("en_US"), messages));
+    ASSERT_TRUE(SortAndMerge(list, hyphenations, WordCollator("en_US")));
     EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"hyp!hen", u"re!cord"}));
     EXPECT_EQ(storiesOf(list, 0), std::vector<int>{7});
     EXPECT_EQ(list.occurrences(1), nullptr);
-}
-
-TEST(SortAndMerge, ReportsABrokenOccurrenceListAndLeavesTheListUnmerged) {
-    TMyStringList list;
-    list.add(u"hyp!hen", occurrence(1));
-    list.add(u"hyp!hen", std::make_unique<Treclist>()); // holds no record to move
-    int hyphenations = 0;
-    RecordingMessages messages;
-
-    EXPECT_FALSE(SortAndMerge(list, hyphenations, WordCollator("en_US"), messages));
-
-    EXPECT_EQ(messages.calls,
-              (std::vector<std::string>{"AddLine Onverwachte fout (interne foutcode 7)", "ShowError"}));
-    EXPECT_EQ(list.count(), 2);
-    EXPECT_EQ(hyphenations, 2);
 }
 
 TEST(Collation, LocaleFromTheEnvironmentInPosixOrder) {
@@ -286,57 +192,6 @@ TEST(ComparePageLine, SortPutsPagesInReadingOrder) {
 
     EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"undo", u"9:8", u"10:4", u"12:3", u"12:10",
                                                          u"iv:2", u"100:1"}));
-}
-
-struct OpencijferRun {
-    std::vector<std::u16string> words;
-    std::vector<std::string> windowCalls;
-    int rows = -1;
-};
-
-OpencijferRun runOpencijfer(const std::vector<std::u16string>& entries) {
-    CountingView view;
-    ProgramState state(&view);
-    state.CollationLocale = "en_US";
-    for (const auto& entry : entries)
-        state.WordList.add(entry, occurrence(1));
-    RecordingWindow window;
-    Opencijfer(state, window);
-    return {wordsOf(state.WordList), window.calls, view.rows};
-}
-
-TEST(Opencijfer, TurnsNumberedWordsIntoWordsWithTheirNumbers) {
-    const OpencijferRun run = runOpencijfer({u"12 hyp-hen", u"3 re-cord", u"007 hyp-hen"});
-    EXPECT_EQ(run.words, (std::vector<std::u16string>{u"hyp!hen 7, 12", u"re!cord 3"}));
-    EXPECT_EQ(run.rows, 2);
-    EXPECT_EQ(run.windowCalls,
-              (std::vector<std::string>{"ShowCurrentWord", "UpdateButtons true", "ShowStatus 2 woorden"}));
-}
-
-TEST(Opencijfer, ListsThatAreNotNumberedWordsFirst) {
-    struct Case {
-        const char* what;
-        std::vector<std::u16string> entries;
-        std::vector<std::u16string> expected;
-    } cases[] = {
-        {"zero first keeps numbers in front but strips zeros", {u"0 hyp-hen", u"12 0040"}, {u"0 hyp!hen", u"12 40"}},
-        {"entries without a space join", {u"0 ab-c", u"de-f", u"gh-i"}, {u"0 ab!c", u"de!f,gh!i"}},
-        {"equal words of several numbers", {u"5 a-b", u"10 a-b", u"010 a-b"}, {u"a!b 10, 10, 5"}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(runOpencijfer(c.entries).words, c.expected);
-    }
-}
-
-TEST(Opencijfer, FirstEntryWithoutANumberChangesNothing) {
-    for (const std::u16string first : {u"hyp-hen", u"x12 hyp-hen", u"99999999999 hyp-hen", u" hyp-hen"}) {
-        SCOPED_TRACE(utf16ToUtf8(first));
-        const OpencijferRun run = runOpencijfer({first, u"3 re-cord"});
-        EXPECT_EQ(run.words, (std::vector<std::u16string>{first, u"3 re-cord"}));
-        EXPECT_TRUE(run.windowCalls.empty());
-        EXPECT_EQ(run.rows, -1);
-    }
 }
 
 } // namespace

@@ -2,38 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "core/list_error.h"
-#include "core/ports.h"
 
 namespace {
-
-// A list view that records what the list asks of it.
-class FakeView final : public ListViewPort {
-public:
-    int rows = 0;
-    int focused = -1;
-    std::set<int> selected;
-    int scrolledTo = -1;
-    int updateDepth = 0;
-    int focusMoves = 0;
-
-    int rowCount() const override { return rows; }
-    void setRowCount(int r) override { rows = r; }
-    void removeRow(int) override { --rows; }
-    int focusedRow() const override { return focused; }
-    void setFocusedRow(int row) override {
-        focused = row;
-        ++focusMoves;
-    }
-    int selectedCount() const override { return static_cast<int>(selected.size()); }
-    int firstSelectedRow() const override { return selected.empty() ? -1 : *selected.begin(); }
-    void selectOnly(int row) override { selected = {row}; }
-    void scrollIntoView(int row) override { scrolledTo = row; }
-    void beginUpdate() override { ++updateDepth; }
-    void endUpdate() override { --updateDepth; }
-};
 
 std::unique_ptr<Treclist> oneRecord(int story) {
     auto list = std::make_unique<Treclist>();
@@ -129,62 +100,6 @@ TEST(WordList, SortByComparesPreSortIndexes) {
     list.sortBy([&](int a, int b) { return words[a].compare(words[b]); });
     EXPECT_EQ(list.word(0), u"a");
     EXPECT_EQ(list.word(3), u"d");
-}
-
-TEST(CurrentIndex, WithoutViewOrFocusThereIsNoCurrentWord) {
-    TMyStringList unbound;
-    unbound.add(u"a");
-    EXPECT_EQ(unbound.CurrentIndex(), -1);
-    unbound.SetCurrentIndex(0); // no view: nothing happens, no crash
-
-    FakeView view;
-    TMyStringList list(&view);
-    EXPECT_EQ(list.CurrentIndex(), -1);
-    list.SetCurrentIndex(0);
-    EXPECT_EQ(view.focused, -1);
-}
-
-TEST(CurrentIndex, SelectedRowWinsOverFocusedRowExceptWhileSetting) {
-    FakeView view;
-    TMyStringList list(&view);
-    for (auto w : {u"a", u"b", u"c"})
-        list.add(w);
-    view.rows = 3;
-    view.focused = 0;
-    view.selected = {2};
-    EXPECT_EQ(list.CurrentIndex(), 2);
-    EXPECT_EQ(view.focused, 2);
-
-    view.selected = {0, 1}; // two selected rows: no correction
-    EXPECT_EQ(list.CurrentIndex(), 2);
-
-    view.selected = {1};
-    list.FocusBusy = true;
-    EXPECT_EQ(list.CurrentIndex(), 2);
-}
-
-TEST(SetCurrentIndex, FocusesSelectsAndScrollsOnlyValidRows) {
-    FakeView view;
-    TMyStringList list(&view);
-    for (auto w : {u"a", u"b", u"c"})
-        list.add(w);
-    view.rows = 3;
-    list.SetCurrentIndex(1);
-    EXPECT_EQ(view.focused, 1);
-    EXPECT_EQ(view.selected, std::set<int>{1});
-    EXPECT_EQ(view.scrolledTo, 1);
-    EXPECT_EQ(view.updateDepth, 0);
-    EXPECT_FALSE(list.FocusBusy);
-
-    for (int bad : {-1, 3}) {
-        list.SetCurrentIndex(bad);
-        EXPECT_EQ(list.CurrentIndex(), 1);
-    }
-
-    view.rows = 2; // the view lags behind the list: nothing gets the focus
-    list.SetCurrentIndex(2);
-    EXPECT_EQ(view.focused, 1);
-    EXPECT_EQ(view.updateDepth, 0);
 }
 
 } // namespace

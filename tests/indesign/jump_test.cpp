@@ -9,11 +9,11 @@
 
 #include "core/hyphenrec.h"
 #include "core/list_error.h"
-#include "core/program_state.h"
 #include "host/standin_host.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using indesign::CBClick;
 
 namespace {
 
@@ -27,44 +27,6 @@ hyphenrec occurrence(int32_t story, int32_t line, int32_t bookdoc = -1) {
     return rec;
 }
 
-TEST(OccurrenceTextTest, WithAndWithoutPageNumbers) {
-    struct Case {
-        const char* name;
-        hyphenrec rec;
-        bool pagenumbers;
-        const char* text;
-    };
-    hyphenrec story = occurrence(12, 7);
-    story.page = "12";
-    story.pageline = 7;
-    hyphenrec footnote = occurrence(3, 2);
-    footnote.footnote = 4;
-    footnote.footnoteonpage = 1;
-    footnote.page = "12";
-    footnote.pageline = 30;
-    hyphenrec footnoteWithoutPages = occurrence(3, 4);
-    footnoteWithoutPages.footnote = 2;
-    hyphenrec inTable = occurrence(3, 41);
-    inTable.table = 2;
-    inTable.cell = 5;
-    hyphenrec romanPage = occurrence(1, 3);
-    romanPage.page = "iv";
-    romanPage.pageline = 11;
-    const Case cases[] = {
-        {"story text, page numbers", story, true, "12:7"},
-        {"footnote, page numbers", footnote, true, "12:30f1:2"},
-        {"story text", occurrence(3, 41), false, "3:41"},
-        {"footnote", footnoteWithoutPages, false, "3:f2:4"},
-        {"table and cell do not show", inTable, false, "3:41"},
-        {"page name as it stands", romanPage, true, "iv:11"},
-        {"before the page pass", occurrence(5, 9), true, ":-1"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(OccurrenceText(c.rec, c.pagenumbers), c.text);
-    }
-}
-
 // The book holds chapter1.indd (open, active) and chapter2.indd (closed); chapter2's story
 // breaks in story line 1, in line 1 of its table's second cell and in line 1 of its footnote.
 class JumpTest : public ::testing::Test {
@@ -76,10 +38,15 @@ protected:
 
     std::vector<std::string> journal() const { return host->journal().lines(); }
 
-    void jump(const hyphenrec& rec) { CBClick(state, host.get(), rec, [this] { ++focusCalls; }); }
+    void jump(const hyphenrec& rec) {
+        CBClick(state.LastFileCheck, state.InDesignVersion, host.get(), rec, [this] { ++focusCalls; });
+    }
 
     std::unique_ptr<StandinHost> host;
-    ProgramState state;
+    struct {
+        int InDesignVersion = 0;
+        std::vector<std::string> LastFileCheck;
+    } state;
     int focusCalls = 0;
 };
 
@@ -168,7 +135,7 @@ TEST_F(JumpTest, FailuresPassToTheCallerAndSelectNothing) {
 TEST_F(JumpTest, WithoutInDesignTheErrorNamesIt) {
     state.InDesignVersion = 6;
     try {
-        CBClick(state, nullptr, occurrence(1, 1));
+        CBClick(state.LastFileCheck, state.InDesignVersion, nullptr, occurrence(1, 1));
         FAIL() << "no error";
     } catch (const AutomationError& error) {
         EXPECT_STREQ(error.what(), "InDesign is not running: no automation server for InDesign.Application.CS4");

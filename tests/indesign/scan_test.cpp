@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/line_analysis.h"
-#include "core/program_state.h"
+#include "core/word_list.h"
 #include "util/utf.h"
 #include "fake_objects.h"
 
@@ -13,6 +13,8 @@ namespace {
 
 using fakes::collection;
 using fakes::make;
+using indesign::ScanFootnote;
+using indesign::ScanTable;
 
 ObjectRef lineOf(const std::u16string& text) {
     auto line = make({});
@@ -30,7 +32,10 @@ ObjectRef linesOf(std::initializer_list<std::u16string> texts) {
 // An error in the middle of a table or a footnote must not leave the context inside it:
 // the next story's breaks would be recorded as cell or footnote breaks.
 TEST(ScanGuards, ContextLeavesTheCellAndFootnoteWhenAnErrorEndsThem) {
-    ProgramState state;
+    struct {
+        int AnsiCodePage = 1252;
+        TMyStringList WordList;
+    } state;
     LineContext context(state.AnsiCodePage);
     context.story = 2;
 
@@ -39,7 +44,7 @@ TEST(ScanGuards, ContextLeavesTheCellAndFootnoteWhenAnErrorEndsThem) {
     auto brokenCell = make({22}); // reading its lines raises
     auto table = make({21});
     table->value(kDispCells, Variant(collection({goodCell, brokenCell})));
-    EXPECT_THROW(ScanTable(table, 3, context, state), AutomationError);
+    EXPECT_THROW(ScanTable(table, 3, context, state.WordList), AutomationError);
     EXPECT_EQ(context.cell, -1);
     ASSERT_EQ(state.WordList.count(), 1);
     const hyphenrec& rec = *state.WordList.occurrences(0)->record(0);
@@ -47,13 +52,13 @@ TEST(ScanGuards, ContextLeavesTheCellAndFootnoteWhenAnErrorEndsThem) {
     EXPECT_EQ((std::vector<int32_t>{rec.story, rec.line, rec.table, rec.cell}), (std::vector<int32_t>{2, 1, 3, 1}));
 
     auto brokenFootnote = make({});
-    EXPECT_THROW(ScanFootnote(brokenFootnote, 4, context, state), AutomationError);
+    EXPECT_THROW(ScanFootnote(brokenFootnote, 4, context, state.WordList), AutomationError);
     EXPECT_EQ(context.footnote, -1);
 
     // A one-line footnote is skipped and leaves no footnote context behind either.
     auto shortFootnote = make({});
     shortFootnote->value(kDispLines, Variant(linesOf({u"\u0004 only li"})));
-    ScanFootnote(shortFootnote, 1, context, state);
+    ScanFootnote(shortFootnote, 1, context, state.WordList);
     EXPECT_EQ(context.footnote, -1);
     EXPECT_EQ(state.WordList.count(), 1);
 }

@@ -1,4 +1,4 @@
-#include "ui/form_files.h"
+#include "ui/main_window_files.h"
 
 #include <filesystem>
 #include <fstream>
@@ -18,11 +18,11 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "core/program_state.h"
+#include "commands/check_commands.h"
+#include "commands/program_state.h"
 #include "util/utf.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
-#include "indesign/scan.h"
 #include "tests/host/temp_folder.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
@@ -94,7 +94,7 @@ protected:
 
     /// The open command with the dialog answering `files`.
     void open(const std::vector<std::string>& files) {
-        TOpenDialog::TestScope dialog([&](const OpenDialogRecord&) { return OpenDialogAnswer{files}; });
+        OpenDialog::TestScope dialog([&](const OpenDialogRecord&) { return OpenDialogAnswer{files}; });
         form->AfbrSpeedClick();
         settle();
     }
@@ -138,11 +138,11 @@ protected:
 
 TEST_F(FileCommandsWindow, OpenDialogSettingsAndTheRememberedFilter) {
     form->state().DefaultFolder = folderPath();
-    TOpenDialog::TestScope dialog([](const OpenDialogRecord&) { return OpenDialogAnswer{{}, 2}; });
+    OpenDialog::TestScope dialog([](const OpenDialogRecord&) { return OpenDialogAnswer{{}, 2}; });
     form->AfbrSpeedClick();
     form->AfbrSpeedClick();
 
-    const std::vector<OpenDialogRecord>& shown = TOpenDialog::testRecords();
+    const std::vector<OpenDialogRecord>& shown = OpenDialog::testRecords();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].title, "Choose file(s) to check");
     EXPECT_THAT(shown[0].filters, ElementsAre("All files (*)", ".txt files (*.txt)", "Indesign files (*.indd)"));
@@ -290,7 +290,7 @@ TEST_F(FileCommandsWindow, NoDropIsTakenWhileACheckRuns) {
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
     QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
     bool handled = true;
-    ASSERT_TRUE(form->runCheck([&](CheckEnvironment&) {
+    ASSERT_TRUE(form->runCheck([&](commands::CheckEnvironment&) {
         deliver(enter);
         deliver(dropped);
         handled = form->HandleDroppedFiles({a});

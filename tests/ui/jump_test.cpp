@@ -11,7 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "core/program_state.h"
+#include "commands/program_state.h"
 #include "core/treclist.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
@@ -108,7 +108,7 @@ protected:
     }
 
     void doubleClickRow(int row) {
-        TWordListView* view = form->VS;
+        WordListView* view = form->VS;
         view->scrollTo(view->model()->index(row, 0));
         const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
         // What the system sends for a double-click: press, release, double-click, release.
@@ -118,7 +118,7 @@ protected:
         settle();
     }
     void clickEntry(int entry) {
-        TOccurrenceListBox* box = form->CB;
+        OccurrenceListBox* box = form->CB;
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(entry)).center());
         settle();
     }

@@ -17,11 +17,13 @@
 #include <QWindow>
 
 #include "core/list_files.h"
-#include "core/program_state.h"
+#include "commands/check_commands.h"
+#include "commands/list_commands.h"
+#include "commands/program_state.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
 #include "tests/host/temp_folder.h"
-#include "ui/form_files.h"
+#include "ui/main_window_files.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
 #include "util/utf.h"
@@ -140,7 +142,7 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
     while (several < list.count() && (!list.occurrences(several) || list.occurrences(several)->count() < 2))
         ++several;
     ASSERT_LT(several, list.count());
-    list.SetCurrentIndex(several);
+    commands::SetCurrentIndex(form->state(), several);
     form->VSDblClick();
     ASSERT_TRUE(form->CB->isVisible());
     form->activateWindow();
@@ -149,7 +151,7 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
     host->journal().clear();
 
     const std::string listFile = work.write("list.txt", "ham-burger\r\nkaas-schaaf\r\n");
-    TOpenDialog::TestScope dialog([&](const OpenDialogRecord&) { return OpenDialogAnswer{{listFile}, -1}; });
+    OpenDialog::TestScope dialog([&](const OpenDialogRecord&) { return OpenDialogAnswer{{listFile}, -1}; });
     struct Enabled {
         bool options, del, next, prev, load, save, exit, remove, undo, check, book;
         bool operator==(const Enabled&) const = default;
@@ -187,7 +189,7 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
     EXPECT_EQ(during, (Enabled{true, false, false, false, false, false, true, false, false, false, false}));
     EXPECT_EQ(exitHint.toStdString(), "Abort");
     EXPECT_FALSE(std::filesystem::exists(work.file(kWorkFileName))) << "nothing saved mid-check";
-    EXPECT_TRUE(TOpenDialog::testRecords().empty()) << "no file dialog mid-check";
+    EXPECT_TRUE(OpenDialog::testRecords().empty()) << "no file dialog mid-check";
     EXPECT_EQ(form->state().DeletedWords.size(), 1u);
     EXPECT_FALSE(shownMidCheck) << "no occurrence list of a list being built";
     for (const JournalEntry& entry : host->journal().entries())
@@ -237,7 +239,7 @@ TEST_F(ListKeeping, TitleMarksAListChangedSinceItWasBuiltLoadedOrSaved) {
     form->IDActief->trigger();
     EXPECT_FALSE(marked()) << "built anew";
     form->DelAfbrBtn->click();
-    form->runCheck([](CheckEnvironment&) {});
+    form->runCheck([](commands::CheckEnvironment&) {});
     EXPECT_TRUE(marked()) << "a check that built nothing leaves the list as it was";
 }
 

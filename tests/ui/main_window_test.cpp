@@ -18,10 +18,10 @@
 #include <QToolTip>
 
 #include "util/utf.h"
-#include "core/word_list_view.h"
+#include "commands/check_commands.h"
+#include "commands/list_commands.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
-#include "indesign/scan.h"
 #include "ui/cesurix_application.h"
 #include "ui/word_list_model.h"
 #include "util/tick_count.h"
@@ -470,8 +470,8 @@ TEST_F(Window, ClosingDuringACheckWaitsForItsEnd) {
         QTimer::singleShot(0, form.get(), [&] { c.close(*form); });
         if (c.fromFiles) {
             const std::vector<std::string> files{kDemo + "/brood.indd", kDemo + "/rivers.indd"};
-            form->runCheck([&](CheckEnvironment& env) {
-                ScanDocuments(env, files, false);
+            form->runCheck([&](commands::CheckEnvironment& env) {
+                commands::ScanDocuments(env, files, false);
                 form->ShowWordList();
             });
         } else {
@@ -490,7 +490,7 @@ TEST_F(Window, ClosingDuringACheckWaitsForItsEnd) {
 TEST_F(Window, ASecondCheckDoesNotStartInsideTheFirst) {
     startWith(true, false);
     bool inner = true;
-    form->runCheck([&](CheckEnvironment&) { inner = form->runCheck([](CheckEnvironment&) {}); });
+    form->runCheck([&](commands::CheckEnvironment&) { inner = form->runCheck([](commands::CheckEnvironment&) {}); });
     EXPECT_FALSE(inner);
     EXPECT_FALSE(form->checkRunning());
 }

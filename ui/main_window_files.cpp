@@ -1,4 +1,4 @@
-#include "ui/form_files.h"
+#include "ui/main_window_files.h"
 
 #include <algorithm>
 
@@ -11,14 +11,14 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "indesign/file_commands.h"
-#include "indesign/scan.h"
+#include "commands/check_commands.h"
+#include "commands/file_commands.h"
 #include "ui/main_window.h"
 
 namespace {
 
 struct OpenDialogHook {
-    TOpenDialog::Answerer answerer;
+    OpenDialog::Answerer answerer;
     std::vector<OpenDialogRecord> records;
 };
 
@@ -68,7 +68,7 @@ std::vector<std::string> droppedFiles(const QMimeData* data) {
 
 } // namespace
 
-std::vector<std::string> TOpenDialog::Execute(QWidget* parent, const std::string& folder) {
+std::vector<std::string> OpenDialog::Execute(QWidget* parent, const std::string& folder) {
     const QStringList& filters = openFilters();
     QFileDialog dialog(parent, kTitle, fromLocalPath(folder));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -97,20 +97,20 @@ std::vector<std::string> TOpenDialog::Execute(QWidget* parent, const std::string
     return files;
 }
 
-void TOpenDialog::setTestAnswerer(Answerer answerer) {
+void OpenDialog::setTestAnswerer(Answerer answerer) {
     openDialogHook().answerer = std::move(answerer);
 }
 
-const std::vector<OpenDialogRecord>& TOpenDialog::testRecords() {
+const std::vector<OpenDialogRecord>& OpenDialog::testRecords() {
     return openDialogHook().records;
 }
 
-TOpenDialog::TestScope::TestScope(Answerer answerer) {
+OpenDialog::TestScope::TestScope(Answerer answerer) {
     openDialogHook().records.clear();
     setTestAnswerer(std::move(answerer));
 }
 
-TOpenDialog::TestScope::~TestScope() {
+OpenDialog::TestScope::~TestScope() {
     setTestAnswerer({});
     openDialogHook().records.clear();
 }
@@ -124,12 +124,12 @@ void TForm1::AfbrSpeedClick() {
     const std::vector<std::string> chosen = OpenDialog.Execute(this, m_state.DefaultFolder);
     if (chosen.empty())
         return;
-    runCheck([&chosen](CheckEnvironment& env) { AfbrSpeedOpen(env, chosen); });
+    runCheck([&chosen](commands::CheckEnvironment& env) { commands::AfbrSpeedOpen(env, chosen); });
 }
 
 bool TForm1::HandleDroppedFiles(const std::vector<std::string>& paths) {
     bool handled = false;
-    runCheck([&](CheckEnvironment& env) { handled = DropFiles(env, paths); });
+    runCheck([&](commands::CheckEnvironment& env) { handled = commands::DropFiles(env, paths); });
     return handled;
 }
 

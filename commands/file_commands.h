@@ -3,10 +3,15 @@
 #include <string>
 #include <vector>
 
-struct CheckEnvironment;
+class WindowPort;
+struct ProgramState;
 
 // The file commands of the main window below the window: what happens with the files chosen
 // in the open dialog or dropped on the window. The window only gathers the paths.
+
+namespace commands {
+
+struct CheckEnvironment;
 
 /// Name of the file into which several list files are joined before they are read.
 inline constexpr const char* kJoinedListName = "{caftmp}.txt";
@@ -24,9 +29,18 @@ void AfbrSpeedOpen(CheckEnvironment& env, const std::vector<std::string>& chosen
 /// shows it, a numbered list goes through Opencijfer.
 bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped);
 
-/// Reads state.CurrentFile into the word list, merged when `merge` is set. A final Ctrl+Z (in
+/// Reads the list file at `path` into the word list, merged when `merge` is set. A final Ctrl+Z (in
 /// the file's encoding) is cut off the file first. Every failure is shown in the question box;
 /// a file that cannot be opened or read, or that is not a regular file, leaves the list as it
 /// was. A file that fails part-way is kept in state.DamagedFiles (for a joined file, its
 /// `joinedSources`); a file read whole clears that. Returns true when the file was read whole.
-bool LoadListFile(CheckEnvironment& env, bool merge, const std::vector<std::string>& joinedSources = {});
+bool LoadListFile(CheckEnvironment& env, const std::string& path, bool merge,
+                  const std::vector<std::string>& joinedSources = {});
+
+/// Rewrites a list of numbered words ("12 hyp-hen") into one entry per word followed by its
+/// numbers ("hyp!hen 7, 12"), then shows the list: row count, current word, buttons, and the
+/// count followed by " woorden" in the status line. A first entry without a leading number
+/// leaves everything as it was.
+void Opencijfer(ProgramState& state, WindowPort& window);
+
+} // namespace commands

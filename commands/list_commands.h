@@ -3,11 +3,20 @@
 #include <string>
 
 class WindowPort;
+struct ListState;
 struct ProgramState;
 
 // What the word list shows and how the user walks, removes and restores words, over the
-// list's view (`WordList.Showlist`) and the window's ports. The window and the headless
-// check both go through these, so their behaviour is one.
+// list's view (`Showlist`) and the window's ports. The window and the headless check both go
+// through these, so their behaviour is one.
+
+namespace commands {
+
+/// Index of the current word (the view's focused row), -1 when none. A single selected row
+/// that is not the focused one takes the focus first, except while the focus is being set.
+int CurrentIndex(ListState& list);
+/// Makes the entry at index the current word; out of range or no view: nothing happens.
+void SetCurrentIndex(ListState& list, int index);
 
 /// Most words the undo history keeps.
 inline constexpr int kDeletedWordsMax = 25;
@@ -57,3 +66,5 @@ ToolbarStates toolbarStates(ProgramState& state, bool enabled, bool checkRunning
 /// `HyphenToken` for the tag of a "Display hyphen (list)" entry: 0 "!", 1 "_", 2 "~", 3 "-".
 /// Another tag leaves it as it is. Returns whether the tag was known.
 bool excla1Click(ProgramState& state, int tag);
+
+} // namespace commands

@@ -1,4 +1,4 @@
-#include "indesign/file_commands.h"
+#include "commands/file_commands.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,9 +13,12 @@
 #include "check_fakes.h"
 #include "util/utf.h"
 #include "host/standin_host.h"
+#include "commands/check_commands.h"
 #include "indesign/scan.h"
 
 namespace {
+
+using namespace commands;
 
 using checktest::CheckRig;
 namespace fs = std::filesystem;
@@ -186,7 +189,7 @@ TEST_F(FileCommands, LoadListFileReportsEachFailure) {
         SCOPED_TRACE(c.file);
         rig.messages.shown.clear();
         rig.state.CurrentFile = c.file;
-        EXPECT_FALSE(LoadListFile(rig.env, true));
+        EXPECT_FALSE(LoadListFile(rig.env, rig.state.CurrentFile, true));
         EXPECT_EQ(rig.messages.shown, std::vector<std::string>{c.message});
         EXPECT_EQ(rig.state.WordList.count(), c.countAfter);
     }
@@ -199,7 +202,7 @@ TEST_F(FileCommands, LoadSetsTheDefaultFolderAndForgetsTheLastFileCheck) {
     rig.state.LastFileCheck = {"/x/a.indd"};
     rig.state.DefaultFolder = "/elsewhere/";
     rig.state.CurrentFile = write("hyphens.txt", m_work);
-    EXPECT_TRUE(LoadListFile(rig.env, false));
+    EXPECT_TRUE(LoadListFile(rig.env, rig.state.CurrentFile, false));
     EXPECT_EQ(rig.state.DefaultFolder, folder());
     EXPECT_TRUE(rig.state.LastFileCheck.empty());
     EXPECT_EQ(rig.window.eventsStartingWith("status"),
@@ -310,7 +313,7 @@ TEST_F(FileCommands, CtrlZIsCutOnlyWhenItIsTheLastCharacterInTheFilesEncoding) {
         SCOPED_TRACE(c.what);
         CheckRig r;
         r.state.CurrentFile = write("list.txt", c.bytes);
-        LoadListFile(r.env, false);
+        LoadListFile(r.env, r.state.CurrentFile, false);
         EXPECT_EQ(readFile(r.state.CurrentFile), c.after);
         EXPECT_TRUE(r.messages.shown.empty()) << r.messages.shown[0];
     }
@@ -325,7 +328,7 @@ TEST_F(FileCommands, PipesAreRefusedBeforeTheyAreRead) {
 
     rig.state.WordList.add(u"kept!word");
     rig.state.CurrentFile = pipe;
-    EXPECT_FALSE(LoadListFile(rig.env, true));
+    EXPECT_FALSE(LoadListFile(rig.env, rig.state.CurrentFile, true));
     EXPECT_EQ(rig.messages.shown, std::vector<std::string>{refused});
     EXPECT_EQ(words(rig.state), std::vector<std::string>{"kept!word"});
 
@@ -357,7 +360,7 @@ TEST_F(FileCommands, LoadMarksTheFilesOfAListThatFailedPartWay) {
 
     // A file that cannot be read at all leaves the list, and its mark, as they were.
     rig.state.CurrentFile = folder() + "missing.txt";
-    EXPECT_FALSE(LoadListFile(rig.env, true));
+    EXPECT_FALSE(LoadListFile(rig.env, rig.state.CurrentFile, true));
     EXPECT_EQ(rig.state.DamagedFiles, std::vector<std::string>{damaged});
 
     AfbrSpeedOpen(rig.env, {good});

@@ -1,14 +1,16 @@
-#include "core/word_list_view.h"
+#include "commands/list_commands.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "core/ports.h"
-#include "core/program_state.h"
+#include "commands/ports.h"
+#include "commands/program_state.h"
 #include "util/utf.h"
 
 namespace {
+
+using namespace commands;
 
 class FakeView final : public ListViewPort {
 public:
@@ -89,7 +91,7 @@ protected:
             out.push_back(state.WordList.word(i));
         return out;
     }
-    int current() { return state.WordList.CurrentIndex(); }
+    int current() { return CurrentIndex(state); }
     std::vector<std::u16string> history() const {
         std::vector<std::u16string> out;
         for (const DeletedEntry& entry : state.DeletedWords)

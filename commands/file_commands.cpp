@@ -1,4 +1,4 @@
-#include "indesign/file_commands.h"
+#include "commands/file_commands.h"
 
 #include <array>
 #include <filesystem>
@@ -9,13 +9,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "commands/check_commands.h"
+#include "commands/ports.h"
+#include "commands/program_state.h"
 #include "core/classify_file.h"
+#include "core/collation.h"
+#include "core/file_kind.h"
 #include "core/list_files.h"
 #include "core/ordering.h"
-#include "core/program_state.h"
-#include "indesign/check_port.h"
 #include "indesign/scan.h"
 #include "util/file_utils.h"
+
+namespace commands {
 
 namespace {
 
@@ -142,9 +147,9 @@ bool joinInto(const std::string& target, const std::vector<std::string>& sources
 
 } // namespace
 
-bool LoadListFile(CheckEnvironment& env, bool merge, const std::vector<std::string>& joinedSources) {
+bool LoadListFile(CheckEnvironment& env, const std::string& path, bool merge,
+                  const std::vector<std::string>& joinedSources) {
     ProgramState& state = env.state;
-    const std::string path = state.CurrentFile;
     env.window.ShowStatus("Loading file(s)...");
     switch (dropTrailingCtrlZ(path)) {
     case LastByte::CannotOpen:
@@ -198,18 +203,18 @@ void AfbrSpeedOpen(CheckEnvironment& env, const std::vector<std::string>& chosen
         return;
     ProgramState& state = env.state;
     state.DefaultFolder = FolderOfPath(first);
-    const int kind = ClassifyFile(first);
-    if (kind == kFileKindInDesign) {
+    const auto kind = static_cast<FileKind>(ClassifyFile(first));
+    if (kind == FileKind::InDesign) {
         env.window.setEditText(u"");
         if (ScanDocuments(env, chosen, false))
             env.window.ShowWordList();
         return;
     }
-    if (kind == kFileKindUnusable) {
+    if (kind == FileKind::Unusable) {
         showCentredError(env.messages, {"The file " + first, "cannot be opened"});
         return;
     }
-    if (kind == kFileKindNumbered || chosen.size() == 1) {
+    if (kind == FileKind::Numbered || chosen.size() == 1) {
         state.CurrentFile = first;
     } else {
         state.CurrentFile = FolderOfPath(first) + kJoinedListName;
@@ -217,11 +222,11 @@ void AfbrSpeedOpen(CheckEnvironment& env, const std::vector<std::string>& chosen
             env.window.ShowWordList();
             return;
         }
-        LoadListFile(env, true, chosen);
+        LoadListFile(env, state.CurrentFile, true, chosen);
         env.window.ShowWordList();
         return;
     }
-    LoadListFile(env, true);
+    LoadListFile(env, state.CurrentFile, true);
     env.window.ShowWordList();
 }
 
@@ -230,27 +235,27 @@ bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped) {
         return false;
     ProgramState& state = env.state;
     const std::string& first = dropped.front();
-    int kind = ClassifyFile(first);
-    if (kind == kFileKindUnusable) {
+    auto kind = static_cast<FileKind>(ClassifyFile(first));
+    if (kind == FileKind::Unusable) {
         showCentredError(env.messages, {"Bestand " + first, "kan niet geopend worden"});
         return true;
     }
     state.DefaultFolder = FolderOfPath(first);
-    if (kind == kFileKindWordList || kind == kFileKindNumbered) {
+    if (kind == FileKind::WordList || kind == FileKind::Numbered) {
         state.CurrentFile = FolderOfPath(dropped.back()) + kJoinedListName;
         if (!joinInto(state.CurrentFile, dropped, env))
             return true;
         if (dropped.size() == 1 && asciiLower(fileNameOf(first)) == "todo.txt")
-            kind = kFileKindNumbered;
+            kind = FileKind::Numbered;
         // A work file is merged and shown as the open command does; Opencijfer is for
         // numbered lists and would leave a work file unmerged.
-        const bool merge = kind == kFileKindWordList || IsWorkFile(state.CurrentFile);
+        const bool merge = kind == FileKind::WordList || IsWorkFile(state.CurrentFile);
         env.window.setEditText(u"");
-        ListViewPort* view = state.WordList.Showlist;
+        ListViewPort* view = state.Showlist;
         if (view)
             view->beginUpdate();
         try {
-            LoadListFile(env, merge, dropped);
+            LoadListFile(env, state.CurrentFile, merge, dropped);
             if (!merge)
                 Opencijfer(state, env.window);
             if (view)
@@ -266,10 +271,23 @@ bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped) {
             env.window.ShowWordList();
         return true;
     }
-    if (kind == kFileKindInDesign) {
+    if (kind == FileKind::InDesign) {
         env.window.setEditText(u"");
         ScanDocuments(env, dropped, false);
         env.window.ShowWordList();
     }
     return true;
 }
+
+void Opencijfer(ProgramState& state, WindowPort& window) {
+    TMyStringList& list = state.WordList;
+    if (!RewriteNumberedList(list, WordCollator::forThread(state.CollationLocale)))
+        return;
+    if (state.Showlist)
+        state.Showlist->setRowCount(list.count());
+    window.ShowCurrentWord();
+    window.UpdateButtons(true);
+    window.ShowStatus(std::to_string(list.count()) + " woorden");
+}
+
+} // namespace commands

@@ -11,10 +11,12 @@
 #include "check_fakes.h"
 #include "util/utf.h"
 #include "host/standin_host.h"
-#include "indesign/file_commands.h"
-#include "indesign/scan.h"
+#include "commands/check_commands.h"
+#include "commands/file_commands.h"
 
 namespace {
+
+using namespace commands;
 
 using checktest::CheckRig;
 

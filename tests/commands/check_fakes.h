@@ -7,11 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/ports.h"
-#include "core/program_state.h"
-#include "core/word_list_view.h"
-#include "indesign/check_port.h"
-#include "indesign/scan.h"
+#include "commands/check_commands.h"
+#include "commands/list_commands.h"
+#include "commands/ports.h"
+#include "commands/program_state.h"
 
 namespace checktest {
 
@@ -45,7 +44,7 @@ public:
         events.push_back("status " + text);
     }
     void UpdateButtons(bool) override {}
-    void ShowCurrentWord() override { ::ShowCurrentWord(m_state, *this); }
+    void ShowCurrentWord() override { commands::ShowCurrentWord(m_state, *this); }
     void setEditText(const std::u16string& text) override { editText = text; }
     void processMessages() override {
         ++messagePasses;
@@ -60,7 +59,7 @@ public:
     void setBusy(bool busy) override { events.push_back(busy ? "busy" : "not busy"); }
     void ShowWordList() override {
         events.push_back("ShowWordList");
-        ::ShowWordList(m_state, *this);
+        commands::ShowWordList(m_state, *this);
     }
 
     std::vector<std::string> eventsStartingWith(const std::string& prefix) const {
@@ -115,7 +114,7 @@ struct CheckRig {
     ProgramState state;
     RecordingWindow window;
     RecordingMessages messages;
-    CheckEnvironment env;
+    commands::CheckEnvironment env;
 };
 
 } // namespace checktest

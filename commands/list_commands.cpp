@@ -1,43 +1,42 @@
-#include "core/word_list_view.h"
+#include "commands/list_commands.h"
 
 #include <algorithm>
 
-#include "core/ports.h"
-#include "core/program_state.h"
+#include "commands/ports.h"
+#include "commands/program_state.h"
+#include "core/occurrence_text.h"
 #include "util/utf.h"
 
-namespace {
+namespace commands {
 
-void appendNumber(std::u16string& out, int32_t value) {
-    const std::string digits = std::to_string(value);
-    out.append(digits.begin(), digits.end());
-}
-
-void appendLocation(std::u16string& out, const hyphenrec& rec, bool pagenumbers) {
-    out += u' ';
-    if (pagenumbers) {
-        out += utf8ToUtf16(rec.page);
-        out += u':';
-        appendNumber(out, rec.pageline);
-        if (rec.footnote != -1) {
-            out += u'f';
-            appendNumber(out, rec.footnoteonpage);
-            out += u':';
-            appendNumber(out, rec.line);
-        }
-    } else {
-        appendNumber(out, rec.story);
-        out += u':';
-        if (rec.footnote != -1) {
-            out += u'f';
-            appendNumber(out, rec.footnote);
-            out += u':';
-        }
-        appendNumber(out, rec.line);
+int CurrentIndex(ListState& list) {
+    ListViewPort* view = list.Showlist;
+    if (!view)
+        return -1;
+    if (!list.FocusBusy && view->selectedCount() == 1) {
+        const int selected = view->firstSelectedRow();
+        if (selected != view->focusedRow())
+            view->setFocusedRow(selected);
     }
+    return view->focusedRow();
 }
 
-} // namespace
+void SetCurrentIndex(ListState& list, int index) {
+    ListViewPort* view = list.Showlist;
+    if (index < 0 || index >= list.WordList.count() || !view)
+        return;
+    list.FocusBusy = true;
+    view->beginUpdate();
+    // Rows are virtual, so the walk from the focused (or first) row to row i reduces to
+    // whether the view has that many rows.
+    if (view->rowCount() > index) {
+        view->setFocusedRow(index);
+        view->selectOnly(index);
+        view->scrollIntoView(index);
+    }
+    view->endUpdate();
+    list.FocusBusy = false;
+}
 
 std::u16string VSGetText(const ProgramState& state, int row) {
     const TMyStringList& list = state.WordList;
@@ -51,8 +50,10 @@ std::u16string VSGetText(const ProgramState& state, int row) {
             if (i > 0)
                 text += u"; ";
             // An emptied slot only exists in the middle of a reordering; show it as nothing.
-            if (const hyphenrec* rec = occurrences->record(i))
-                appendLocation(text, *rec, state.Include.pagenumbers);
+            if (const hyphenrec* rec = occurrences->record(i)) {
+                text += u' ';
+                appendUtf8ToUtf16(text, OccurrenceText(*rec, state.Include.pagenumbers));
+            }
         }
     }
     return text;
@@ -61,8 +62,8 @@ std::u16string VSGetText(const ProgramState& state, int row) {
 void ShowWordList(ProgramState& state, WindowPort& window) {
     TMyStringList& list = state.WordList;
     if (list.count() == 0) {
-        if (list.Showlist)
-            list.Showlist->setRowCount(0);
+        if (state.Showlist)
+            state.Showlist->setRowCount(0);
         window.setEditText(u"");
         window.ShowStatus("No hyphenated words");
         window.UpdateButtons(true);
@@ -70,9 +71,9 @@ void ShowWordList(ProgramState& state, WindowPort& window) {
     }
     window.ShowStatus(std::to_string(list.count()) + " words in list; " +
                       std::to_string(state.HyphenationCount) + " hyphenations");
-    if (list.Showlist)
-        list.Showlist->setRowCount(list.count());
-    list.SetCurrentIndex(0);
+    if (state.Showlist)
+        state.Showlist->setRowCount(list.count());
+    SetCurrentIndex(state, 0);
     ShowCurrentWord(state, window);
 }
 
@@ -80,7 +81,7 @@ void ShowCurrentWord(ProgramState& state, WindowPort& window) {
     TMyStringList& list = state.WordList;
     if (list.count() == 0)
         return;
-    const int current = list.CurrentIndex();
+    const int current = CurrentIndex(state);
     if (current < 0 || current >= list.count())
         return;
     const std::u16string& word = list.word(current);
@@ -94,8 +95,8 @@ void NextItemClick(ProgramState& state, WindowPort& window) {
     TMyStringList& list = state.WordList;
     if (list.count() == 0)
         return;
-    const int current = list.CurrentIndex();
-    list.SetCurrentIndex(current == -1 ? 0 : current + 1);
+    const int current = CurrentIndex(state);
+    SetCurrentIndex(state, current == -1 ? 0 : current + 1);
     ShowCurrentWord(state, window);
 }
 
@@ -103,14 +104,14 @@ void PrevItemClick(ProgramState& state, WindowPort& window) {
     TMyStringList& list = state.WordList;
     if (list.count() == 0)
         return;
-    const int current = list.CurrentIndex();
-    list.SetCurrentIndex(current == -1 ? 0 : current - 1);
+    const int current = CurrentIndex(state);
+    SetCurrentIndex(state, current == -1 ? 0 : current - 1);
     ShowCurrentWord(state, window);
 }
 
 void DeleteClick(ProgramState& state, WindowPort& window) {
     TMyStringList& list = state.WordList;
-    const int k = list.CurrentIndex();
+    const int k = CurrentIndex(state);
     if (k < 0 || k >= list.count())
         return;
     state.DeletedWords.insert(state.DeletedWords.begin(), DeletedEntry{list.word(k), list.takeOccurrences(k)});
@@ -118,7 +119,7 @@ void DeleteClick(ProgramState& state, WindowPort& window) {
     if (static_cast<int>(state.DeletedWords.size()) > kDeletedWordsMax)
         state.DeletedWords.pop_back();
 
-    ListViewPort* view = list.Showlist;
+    ListViewPort* view = state.Showlist;
     if (view)
         view->beginUpdate();
     // The entry goes before its row, so a view that reads rows while removing one sees the
@@ -127,7 +128,7 @@ void DeleteClick(ProgramState& state, WindowPort& window) {
     if (view)
         view->removeRow(k);
     if (list.count() > 0) {
-        list.SetCurrentIndex(k < list.count() ? k : list.count() - 1);
+        SetCurrentIndex(state, k < list.count() ? k : list.count() - 1);
         ShowCurrentWord(state, window);
         window.ShowStatus(std::to_string(list.count()) + " words in list");
     } else {
@@ -148,7 +149,7 @@ void MNUndeleteClick(ProgramState& state, WindowPort& window) {
     const std::u16string& word = entry.word;
 
     const int count = list.count();
-    int i = std::max(list.CurrentIndex(), 0);
+    int i = std::max(CurrentIndex(state), 0);
     bool append = false;
     if (count > 0) {
         i = std::min(i, count - 1);
@@ -162,7 +163,7 @@ void MNUndeleteClick(ProgramState& state, WindowPort& window) {
         }
     }
 
-    ListViewPort* view = list.Showlist;
+    ListViewPort* view = state.Showlist;
     if (view)
         view->beginUpdate();
     if (append) {
@@ -172,7 +173,7 @@ void MNUndeleteClick(ProgramState& state, WindowPort& window) {
     }
     if (view)
         view->setRowCount(list.count());
-    list.SetCurrentIndex(i);
+    SetCurrentIndex(state, i);
     if (view)
         view->endUpdate();
     ShowCurrentWord(state, window);
@@ -197,7 +198,7 @@ ToolbarStates toolbarStates(ProgramState& state, bool enabled, bool checkRunning
     }
     TMyStringList& list = state.WordList;
     const int n = list.count();
-    const int k = list.CurrentIndex();
+    const int k = CurrentIndex(state);
     states.DelAfbrBtn = n > 0 && k != -1;
     states.NextItem = n > 0 && k < n - 1;
     states.PrevItem = n > 0 && k > 0;
@@ -213,3 +214,5 @@ bool excla1Click(ProgramState& state, int tag) {
     state.HyphenToken = kTokens[tag];
     return true;
 }
+
+} // namespace commands

@@ -27,7 +27,7 @@ struct OpenDialogAnswer {
 
 /// The file dialog of "Load file to check": several existing files, three filters, resizable.
 /// It keeps the last used filter for the run.
-class TOpenDialog final {
+class OpenDialog final {
 public:
     static constexpr const char* kTitle = "Choose file(s) to check";
 

@@ -1,0 +1,99 @@
+#include "commands/list_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "commands/ports.h"
+#include "commands/program_state.h"
+
+namespace {
+
+using namespace commands;
+
+// A list view that records what the list asks of it.
+class FakeView final : public ListViewPort {
+public:
+    int rows = 0;
+    int focused = -1;
+    std::set<int> selected;
+    int scrolledTo = -1;
+    int updateDepth = 0;
+    int focusMoves = 0;
+
+    int rowCount() const override { return rows; }
+    void setRowCount(int r) override { rows = r; }
+    void removeRow(int) override { --rows; }
+    int focusedRow() const override { return focused; }
+    void setFocusedRow(int row) override {
+        focused = row;
+        ++focusMoves;
+    }
+    int selectedCount() const override { return static_cast<int>(selected.size()); }
+    int firstSelectedRow() const override { return selected.empty() ? -1 : *selected.begin(); }
+    void selectOnly(int row) override { selected = {row}; }
+    void scrollIntoView(int row) override { scrolledTo = row; }
+    void beginUpdate() override { ++updateDepth; }
+    void endUpdate() override { --updateDepth; }
+};
+
+TEST(CurrentIndex, WithoutViewOrFocusThereIsNoCurrentWord) {
+    ListState unbound;
+    unbound.WordList.add(u"a");
+    EXPECT_EQ(CurrentIndex(unbound), -1);
+    SetCurrentIndex(unbound, 0); // no view: nothing happens, no crash
+
+    FakeView view;
+    ListState list;
+    list.Showlist = &view;
+    EXPECT_EQ(CurrentIndex(list), -1);
+    SetCurrentIndex(list, 0);
+    EXPECT_EQ(view.focused, -1);
+}
+
+TEST(CurrentIndex, SelectedRowWinsOverFocusedRowExceptWhileSetting) {
+    FakeView view;
+    ListState list;
+    list.Showlist = &view;
+    for (auto w : {u"a", u"b", u"c"})
+        list.WordList.add(w);
+    view.rows = 3;
+    view.focused = 0;
+    view.selected = {2};
+    EXPECT_EQ(CurrentIndex(list), 2);
+    EXPECT_EQ(view.focused, 2);
+
+    view.selected = {0, 1}; // two selected rows: no correction
+    EXPECT_EQ(CurrentIndex(list), 2);
+
+    view.selected = {1};
+    list.FocusBusy = true;
+    EXPECT_EQ(CurrentIndex(list), 2);
+}
+
+TEST(SetCurrentIndex, FocusesSelectsAndScrollsOnlyValidRows) {
+    FakeView view;
+    ListState list;
+    list.Showlist = &view;
+    for (auto w : {u"a", u"b", u"c"})
+        list.WordList.add(w);
+    view.rows = 3;
+    SetCurrentIndex(list, 1);
+    EXPECT_EQ(view.focused, 1);
+    EXPECT_EQ(view.selected, std::set<int>{1});
+    EXPECT_EQ(view.scrolledTo, 1);
+    EXPECT_EQ(view.updateDepth, 0);
+    EXPECT_FALSE(list.FocusBusy);
+
+    for (int bad : {-1, 3}) {
+        SetCurrentIndex(list, bad);
+        EXPECT_EQ(CurrentIndex(list), 1);
+    }
+
+    view.rows = 2; // the view lags behind the list: nothing gets the focus
+    SetCurrentIndex(list, 2);
+    EXPECT_EQ(view.focused, 1);
+    EXPECT_EQ(view.updateDepth, 0);
+}
+
+} // namespace
