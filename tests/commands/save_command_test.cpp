@@ -15,8 +15,9 @@
 #include "core/collation.h"
 #include "core/list_files.h"
 #include "core/ordering.h"
-#include "core/ports.h"
-#include "core/program_state.h"
+#include "commands/check_commands.h"
+#include "commands/ports.h"
+#include "commands/program_state.h"
 #include "tests/core/list_files_fixture.h"
 
 namespace fs = std::filesystem;
@@ -137,7 +138,7 @@ TEST_F(SaveCommand, WordsWithoutOccurrencesSurviveSaveAndOpen) {
              ASSERT_TRUE(LoadWorkFileBytes(list, "zo!ë\nhyp!hen\nab!c\n"));
              int count = 0;
              SilentMessages messages;
-             SortAndMerge(list, count, WordCollator("en_US"), messages);
+             commands::SortAndMerge(list, count, WordCollator("en_US"), messages);
          },
          {u"ab!c", u"hyp!hen", u"zo!ë"}, u"zo!ë"},
         {"mixed", [&](TMyStringList& list) {
@@ -173,7 +174,7 @@ TEST_F(SaveCommand, WordsWithoutOccurrencesSurviveSaveAndOpen) {
         ProgramState reopened;
         reopened.CollationLocale = "en_US";
         ASSERT_TRUE(LoadWorkFile(reopened.WordList, path("first/hyphens.txt")));
-        SortAndMerge(reopened, messages);
+        commands::SortAndMerge(reopened, messages);
         EXPECT_EQ(wordsOf(reopened.WordList), c.shown);
         for (int i = 0; i < reopened.WordList.count(); ++i) {
             const Treclist* before = state.WordList.occurrences(i);
