@@ -5,6 +5,7 @@
 
 #include "indesign/automation.h"
 #include "indesign/scan.h"
+#include "util/paths.h"
 #include "util/tick_count.h"
 
 namespace commands {
@@ -22,7 +23,7 @@ public:
 
     void documentStarted(int32_t index, const std::string& path) override {
         if (index == 0)
-            m_env.state.DefaultFolder = FolderOfPath(path);
+            m_env.state.DefaultFolder = util::FolderOfPath(path);
     }
     void storyStarted(const indesign::StoryPlace& place) override {
         if (place.severalDocuments)

@@ -18,7 +18,9 @@
 #include "core/list_files.h"
 #include "core/ordering.h"
 #include "indesign/scan.h"
+#include "util/ascii.h"
 #include "util/file_utils.h"
+#include "util/paths.h"
 
 namespace commands {
 
@@ -26,17 +28,6 @@ namespace {
 
 constexpr unsigned char kCtrlZ = 26;
 
-std::string fileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string asciiLower(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 /// Second line of the message for a pipe, device or folder handed over as a list file.
 constexpr const char* kNotRegularLine = "Not a regular file";
@@ -179,7 +170,7 @@ bool LoadListFile(CheckEnvironment& env, const std::string& path, bool merge,
         else
             state.DamagedFiles = joinedSources.empty() ? std::vector<std::string>{path} : joinedSources;
         if (!loaded) {
-            env.messages.AddLine("Cannot load " + fileNameOf(path) + "!");
+            env.messages.AddLine("Cannot load " + std::string(util::fileNameOf(path)) + "!");
             env.messages.ShowError();
             env.window.ShowStatus("");
         } else if (merge) {
@@ -187,7 +178,7 @@ bool LoadListFile(CheckEnvironment& env, const std::string& path, bool merge,
         }
     }
     if (loaded) {
-        const std::string folder = FolderOfPath(path);
+        const std::string folder = util::FolderOfPath(path);
         if (folder != state.DefaultFolder)
             state.DefaultFolder = folder;
     }
@@ -202,7 +193,7 @@ void AfbrSpeedOpen(CheckEnvironment& env, const std::vector<std::string>& chosen
     if (!std::filesystem::exists(first, error))
         return;
     ProgramState& state = env.state;
-    state.DefaultFolder = FolderOfPath(first);
+    state.DefaultFolder = util::FolderOfPath(first);
     const auto kind = static_cast<FileKind>(ClassifyFile(first));
     if (kind == FileKind::InDesign) {
         env.window.setEditText(u"");
@@ -217,7 +208,7 @@ void AfbrSpeedOpen(CheckEnvironment& env, const std::vector<std::string>& chosen
     if (kind == FileKind::Numbered || chosen.size() == 1) {
         state.CurrentFile = first;
     } else {
-        state.CurrentFile = FolderOfPath(first) + kJoinedListName;
+        state.CurrentFile = util::FolderOfPath(first) + kJoinedListName;
         if (!joinInto(state.CurrentFile, chosen, env)) {
             env.window.ShowWordList();
             return;
@@ -240,12 +231,12 @@ bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped) {
         showCentredError(env.messages, {"Bestand " + first, "kan niet geopend worden"});
         return true;
     }
-    state.DefaultFolder = FolderOfPath(first);
+    state.DefaultFolder = util::FolderOfPath(first);
     if (kind == FileKind::WordList || kind == FileKind::Numbered) {
-        state.CurrentFile = FolderOfPath(dropped.back()) + kJoinedListName;
+        state.CurrentFile = util::FolderOfPath(dropped.back()) + kJoinedListName;
         if (!joinInto(state.CurrentFile, dropped, env))
             return true;
-        if (dropped.size() == 1 && asciiLower(fileNameOf(first)) == "todo.txt")
+        if (dropped.size() == 1 && util::asciiLower(util::fileNameOf(first)) == "todo.txt")
             kind = FileKind::Numbered;
         // A work file is merged and shown as the open command does; Opencijfer is for
         // numbered lists and would leave a work file unmerged.

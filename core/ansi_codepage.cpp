@@ -13,6 +13,8 @@
 #include <unicode/ucnv_err.h>
 #include <unicode/utf16.h>
 
+#include "util/ascii.h"
+
 namespace {
 
 constexpr int kSupportedCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
@@ -79,13 +81,6 @@ struct LocaleParts {
     std::string region;
 };
 
-std::string lowercase(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return out;
-}
-
 bool isAsciiLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -99,13 +94,13 @@ LocaleParts parseLocale(std::string_view locale) {
     size_t pos = 0;
     while (pos < name.size() && isAsciiLetter(name[pos]))
         ++pos;
-    parts.language = lowercase(name.substr(0, pos));
+    parts.language = util::asciiLower(name.substr(0, pos));
     while (pos < name.size()) {
         if (name[pos] != '_' && name[pos] != '-')
             break;
         const size_t start = pos + 1;
         const size_t end = std::min(name.find_first_of("_-", start), name.size());
-        const std::string subtag = lowercase(name.substr(start, end - start));
+        const std::string subtag = util::asciiLower(name.substr(start, end - start));
         if (subtag.size() == 4 && parts.script.empty())
             parts.script = subtag;
         else if ((subtag.size() == 2 || subtag.size() == 3) && parts.region.empty())
@@ -113,7 +108,7 @@ LocaleParts parseLocale(std::string_view locale) {
         pos = end;
     }
 
-    const std::string mod = lowercase(modifier.substr(0, std::min(modifier.find('.'), modifier.size())));
+    const std::string mod = util::asciiLower(modifier.substr(0, std::min(modifier.find('.'), modifier.size())));
     if (mod == "latin")
         parts.script = "latn";
     else if (mod == "cyrillic")

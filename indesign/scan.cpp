@@ -6,6 +6,7 @@
 
 #include "core/line_analysis.h"
 #include "core/word_list.h"
+#include "util/ascii.h"
 #include "util/utf.h"
 #include "indesign/object_kind.h"
 #include "indesign/page_pass.h"
@@ -26,22 +27,6 @@ public:
 private:
     int32_t& m_field;
 };
-
-bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i];
-        char y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
 
 /// Line sequences of cells and footnotes: the last line only completes a pending break.
 void analyseSequence(const std::vector<std::u16string>& lines, LineContext& context,
@@ -70,7 +55,7 @@ ObjectRef findOpenDocument(const ObjectRef& app, const std::string& path) {
         } catch (const AutomationError&) {
             continue;
         }
-        if (equalIgnoringAsciiCase(fullName, path))
+        if (util::equalIgnoringAsciiCase(fullName, path))
             return queryInterface(document, kIidDocument);
     }
     return nullptr;
@@ -256,8 +241,3 @@ void ScanFootnote(const ObjectRef& footnote, int32_t number, LineContext& contex
 }
 
 } // namespace indesign
-
-std::string FolderOfPath(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}

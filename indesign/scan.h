@@ -85,6 +85,3 @@ void ScanTable(const ObjectRef& table, int32_t number, LineContext& context, TMy
 void ScanFootnote(const ObjectRef& footnote, int32_t number, LineContext& context, TMyStringList& list);
 
 } // namespace indesign
-
-/// The folder part of a path, with its trailing '/'; empty when the path has no folder.
-std::string FolderOfPath(const std::string& path);

@@ -63,10 +63,4 @@ TEST(ScanGuards, ContextLeavesTheCellAndFootnoteWhenAnErrorEndsThem) {
     EXPECT_EQ(state.WordList.count(), 1);
 }
 
-TEST(ScanGuards, FolderOfPathKeepsItsSlash) {
-    EXPECT_EQ(FolderOfPath("/a/b/c.indd"), "/a/b/");
-    EXPECT_EQ(FolderOfPath("/c.indd"), "/");
-    EXPECT_EQ(FolderOfPath("c.indd"), "");
-}
-
 } // namespace
