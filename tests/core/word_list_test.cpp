@@ -6,34 +6,11 @@
 
 #include "core/list_error.h"
 #include "core/ports.h"
+#include "tests/support/port_fakes.h"
 
 namespace {
 
-// A list view that records what the list asks of it.
-class FakeView final : public ListViewPort {
-public:
-    int rows = 0;
-    int focused = -1;
-    std::set<int> selected;
-    int scrolledTo = -1;
-    int updateDepth = 0;
-    int focusMoves = 0;
-
-    int rowCount() const override { return rows; }
-    void setRowCount(int r) override { rows = r; }
-    void removeRow(int) override { --rows; }
-    int focusedRow() const override { return focused; }
-    void setFocusedRow(int row) override {
-        focused = row;
-        ++focusMoves;
-    }
-    int selectedCount() const override { return static_cast<int>(selected.size()); }
-    int firstSelectedRow() const override { return selected.empty() ? -1 : *selected.begin(); }
-    void selectOnly(int row) override { selected = {row}; }
-    void scrollIntoView(int row) override { scrolledTo = row; }
-    void beginUpdate() override { ++updateDepth; }
-    void endUpdate() override { --updateDepth; }
-};
+using testsupport::RecordingView;
 
 std::unique_ptr<Treclist> oneRecord(int story) {
     auto list = std::make_unique<Treclist>();
@@ -137,7 +114,7 @@ TEST(CurrentIndex, WithoutViewOrFocusThereIsNoCurrentWord) {
     EXPECT_EQ(unbound.CurrentIndex(), -1);
     unbound.SetCurrentIndex(0); // no view: nothing happens, no crash
 
-    FakeView view;
+    RecordingView view;
     TMyStringList list(&view);
     EXPECT_EQ(list.CurrentIndex(), -1);
     list.SetCurrentIndex(0);
@@ -145,7 +122,7 @@ TEST(CurrentIndex, WithoutViewOrFocusThereIsNoCurrentWord) {
 }
 
 TEST(CurrentIndex, SelectedRowWinsOverFocusedRowExceptWhileSetting) {
-    FakeView view;
+    RecordingView view;
     TMyStringList list(&view);
     for (auto w : {u"a", u"b", u"c"})
         list.add(w);
@@ -164,7 +141,7 @@ TEST(CurrentIndex, SelectedRowWinsOverFocusedRowExceptWhileSetting) {
 }
 
 TEST(SetCurrentIndex, FocusesSelectsAndScrollsOnlyValidRows) {
-    FakeView view;
+    RecordingView view;
     TMyStringList list(&view);
     for (auto w : {u"a", u"b", u"c"})
         list.add(w);

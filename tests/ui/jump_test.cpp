@@ -7,7 +7,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 
@@ -66,15 +65,6 @@ std::vector<std::string> selections(const StandinHost& host) {
 // The window over the book session: chapter1.indd open and active, chapter2.indd closed.
 class JumpWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
-
     void TearDown() override {
         form.reset();
         host.reset();

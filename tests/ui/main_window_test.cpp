@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QActionGroup>
+#include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,7 +12,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -22,27 +22,11 @@
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
 #include "indesign/scan.h"
-#include "ui/cesurix_application.h"
 #include "ui/word_list_model.h"
 #include "util/tick_count.h"
 #include "util/version_info.h"
 
 namespace {
-
-class QtEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "ui_tests";
-        static char* argv[] = {name, nullptr};
-        // A changed list is kept in the user's data folder: never the real one.
-        static QTemporaryDir dataHome;
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        if (!QApplication::instance())
-            new CesurixApplication(argc, argv);
-    }
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 const std::string kDemo = CESURIX_SOURCE_DIR "/samples/demo";
 
