@@ -129,9 +129,12 @@ TEST(Check, BookOpensOnlyItsClosedDocumentsAndClosesThemUnsaved) {
     EXPECT_EQ(rig.host->scriptVersion(), 6.0);
 
     EXPECT_EQ(rig.window.callsStartingWith("progress"),
-              (std::vector<std::string>{"progress 0", "progress 0", "progress 50", "progress 100", "progress hidden"}));
-    EXPECT_EQ(rig.window.callsStartingWith("hint"), (std::vector<std::string>{"hint Abort", "hint Exit without saving"}));
-    EXPECT_EQ(rig.window.callsStartingWith("timer"), (std::vector<std::string>{"timer 1000", "timer stopped"}));
+              (std::vector<std::string>{"progress 0", "progress 0", "progress 50", "progress 100",
+                                        "progress hidden"}));
+    EXPECT_EQ(rig.window.callsStartingWith("hint"),
+              (std::vector<std::string>{"hint Abort", "hint Exit without saving"}));
+    EXPECT_EQ(rig.window.callsStartingWith("timer"),
+              (std::vector<std::string>{"timer 1000", "timer stopped"}));
     EXPECT_FALSE(rig.state.ScanBusy);
     EXPECT_TRUE(rig.state.LastFileCheck.empty());
 }

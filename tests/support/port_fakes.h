@@ -133,8 +133,7 @@ private:
 /// The window port (or a port derived from it) as a log of calls: "ShowStatus text",
 /// "UpdateButtons true", "ShowCurrentWord". The status and the current-word field keep their
 /// last text; `onShowCurrentWord` and `onProcessMessages` let a test act at those calls.
-template <class Port = WindowPort>
-class WindowRecorder : public Port {
+template <class Port = WindowPort> class WindowRecorder : public Port {
 public:
     void ShowStatus(const std::string& text) override {
         status = text;

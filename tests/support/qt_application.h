@@ -14,8 +14,7 @@ namespace testsupport {
 /// test; it lives until the program ends. The user's data folder is a temporary one, so that
 /// no test touches the real one. Register it once per program:
 /// `::testing::AddGlobalTestEnvironment(new testsupport::QtApplication<QApplication>("name"))`.
-template <class App = QApplication>
-class QtApplication final : public ::testing::Environment {
+template <class App = QApplication> class QtApplication final : public ::testing::Environment {
 public:
     /// `program` becomes the application's name.
     explicit QtApplication(std::string program) : m_program(std::move(program)) {}

@@ -18,13 +18,14 @@
 #include <QUrl>
 
 #include "core/program_state.h"
-#include "util/utf.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
 #include "indesign/scan.h"
 #include "tests/host/temp_folder.h"
+#include "tests/ui/form_controls.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
+#include "util/utf.h"
 
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
@@ -336,7 +337,7 @@ TEST_F(FileCommandsWindow, BadDropsAreReportedAndKeepTheList) {
         EXPECT_EQ(TVraagBoxDlg::lastSummary(), "error: Bestand " + c.path + " | kan niet geopend worden");
         EXPECT_TRUE(centred(TVraagBoxDlg::testRecords().back()));
         EXPECT_THAT(words(), ElementsAre("be!fore"));
-        EXPECT_EQ(form->VS->model()->rowCount(), 1);
+        EXPECT_EQ(VS(*form)->model()->rowCount(), 1);
         EXPECT_EQ(form->state().DefaultFolder, "/elsewhere/");
         EXPECT_FALSE(exists(joined()));
     }
