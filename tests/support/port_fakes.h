@@ -1,7 +1,7 @@
 #pragma once
 
 // Stand-ins for the window behind the ports: null ones that only keep what the callers read
-// back, and recording ones whose fields the tests inspect and set.
+// back, and recording ones whose fields the tests read and set.
 
 #include <functional>
 #include <set>
