@@ -22,6 +22,7 @@
 #include "commands/program_state.h"
 #include "host/session_reader.h"
 #include "host/standin_host.h"
+#include "tests/support/check_window_fakes.h"
 #include "tools/layout/generator.h"
 
 namespace {
@@ -30,41 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr int kDocuments = 20;
 constexpr long kLines = 1'000'000;
-
-class QuietView final : public ListViewPort {
-public:
-    int rowCount() const override { return m_rows; }
-    void setRowCount(int rows) override { m_rows = rows; }
-    void removeRow(int) override { --m_rows; }
-    int focusedRow() const override { return m_focused; }
-    void setFocusedRow(int row) override { m_focused = row; }
-    int selectedCount() const override { return m_focused >= 0 ? 1 : 0; }
-    int firstSelectedRow() const override { return m_focused; }
-    void selectOnly(int row) override { m_focused = row; }
-    void scrollIntoView(int) override {}
-    void beginUpdate() override {}
-    void endUpdate() override {}
-
-private:
-    int m_rows = 0;
-    int m_focused = -1;
-};
-
-class QuietWindow final : public CheckWindowPort {
-public:
-    void ShowStatus(const std::string&) override {}
-    void UpdateButtons(bool) override {}
-    void ShowCurrentWord() override {}
-    void setEditText(const std::u16string&) override {}
-    void processMessages() override {}
-    void showProgress(int) override {}
-    void hideProgress() override {}
-    void setExitHint(const std::string&) override {}
-    void startTimer(int) override {}
-    void stopTimer() override {}
-    void setBusy(bool) override {}
-    void ShowWordList() override {}
-};
 
 class QuietMessages final : public MessagePort {
 public:
@@ -147,11 +113,11 @@ void BM_CheckBook(benchmark::State& bench) {
         resetPeak();
         bench.ResumeTiming();
         {
-            QuietView view;
+            testsupport::NullView view;
             ProgramState state(&view);
             state.CollationLocale = "en_US";
             state.Include.pagenumbers = pages;
-            QuietWindow window;
+            testsupport::NullCheckWindow window;
             QuietMessages messages;
             commands::CheckEnvironment env{state, window, messages, host.get()};
             commands::IdboekClick(env);
@@ -228,7 +194,7 @@ void BM_AnalysisAlone(benchmark::State& bench) {
     const bool merge = bench.range(0) != 0;
     const Lines& lines = bookLines();
     for (auto _ : bench) {
-        QuietView view;
+        testsupport::NullView view;
         ProgramState state(&view);
         state.CollationLocale = "en_US";
         QuietMessages messages;

@@ -17,8 +17,8 @@
 #include "core/list_files.h"
 #include "core/ordering.h"
 #include "commands/check_commands.h"
-#include "commands/ports.h"
 #include "commands/program_state.h"
+#include "tests/support/port_fakes.h"
 #include "util/utf.h"
 
 namespace fs = std::filesystem;
@@ -26,15 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kOccurrences = 1'000'000;
-
-class NoMessages final : public MessagePort {
-public:
-    void AddLine(const std::string&) override {}
-    void setAtCursor(bool) override {}
-    int ShowError() override { return 0; }
-    int ShowInfo() override { return 0; }
-    int Ask() override { return 0; }
-};
 
 const fs::path& folder() {
     static const fs::path path = [] {
@@ -60,7 +51,7 @@ TMyStringList& mergedList() {
         auto* l = new TMyStringList;
         fillOccurrences(*l, distinctHyphenatedWords(150'000), kOccurrences);
         int hyphenations = 0;
-        NoMessages messages;
+        testsupport::NullMessages messages;
         commands::SortAndMerge(*l, hyphenations, WordCollator("en_US"), messages);
         return l;
     }();
@@ -81,7 +72,7 @@ BENCHMARK_CAPTURE(BM_Save, per_page, SavePerPage, splitList, kPerPageFileName)->
 BENCHMARK_CAPTURE(BM_Save, alphabetic, SaveAlphabetic, mergedList, kAlphabeticFileName)->Unit(benchmark::kMillisecond);
 
 void BM_SaveLists(benchmark::State& state) {
-    NoMessages messages;
+    testsupport::NullMessages messages;
     ProgramState program;
     program.CollationLocale = "en_US";
     program.DefaultFolder = folder().string() + "/";

@@ -21,22 +21,13 @@
 #include "core/collation.h"
 #include "core/ordering.h"
 #include "commands/check_commands.h"
-#include "commands/ports.h"
+#include "tests/support/port_fakes.h"
 #include "util/utf.h"
 
 namespace {
 
 constexpr int kEntries = 1'000'000;
 constexpr int kDistinct = 150'000;
-
-class NoMessages final : public MessagePort {
-public:
-    void AddLine(const std::string&) override {}
-    void setAtCursor(bool) override {}
-    int ShowError() override { return 0; }
-    int ShowInfo() override { return 0; }
-    int Ask() override { return 0; }
-};
 
 // The POSIX name for sort(1) and the ICU name for the collator, checked once.
 struct BenchLocale {
@@ -68,7 +59,7 @@ const std::vector<std::u16string>& words() {
 
 void BM_SortAndMerge(benchmark::State& state) {
     const WordCollator collator(benchLocale().icu);
-    NoMessages messages;
+    testsupport::NullMessages messages;
     int distinctAfter = 0;
     for (auto _ : state) {
         state.PauseTiming();

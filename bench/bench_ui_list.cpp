@@ -12,10 +12,13 @@
 
 #include "commands/list_commands.h"
 #include "commands/program_state.h"
+#include "tests/support/controls.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
 
 namespace {
+
+using testsupport::control;
 
 std::u16string wordOf(int i) {
     std::u16string word = u"hyphen!";
@@ -55,9 +58,10 @@ void BM_PaintScreenOfRows(benchmark::State& state) {
     auto form = windowWith(static_cast<int>(state.range(0)));
     // Paint the middle of the list, where a user would be after walking some way.
     commands::SetCurrentIndex(form->state(), form->state().WordList.count() / 2);
-    QImage image(form->VS->size(), QImage::Format_ARGB32_Premultiplied);
+    WordListView* list = control<WordListView>(*form, "VS");
+    QImage image(list->size(), QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        form->VS->render(&image);
+        list->render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
 }

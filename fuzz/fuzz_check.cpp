@@ -8,35 +8,8 @@
 #include "commands/program_state.h"
 #include "host/session_reader.h"
 #include "host/standin_host.h"
-
-namespace {
-
-class QuietWindow final : public CheckWindowPort {
-public:
-    void ShowStatus(const std::string&) override {}
-    void UpdateButtons(bool) override {}
-    void ShowCurrentWord() override {}
-    void setEditText(const std::u16string&) override {}
-    void processMessages() override {}
-    void showProgress(int) override {}
-    void hideProgress() override {}
-    void setExitHint(const std::string&) override {}
-    void startTimer(int) override {}
-    void stopTimer() override {}
-    void setBusy(bool) override {}
-    void ShowWordList() override {}
-};
-
-class QuietMessages final : public MessagePort {
-public:
-    void AddLine(const std::string&) override {}
-    void setAtCursor(bool) override {}
-    int ShowError() override { return 1; }
-    int ShowInfo() override { return 1; }
-    int Ask() override { return 1; }
-};
-
-} // namespace
+#include "tests/support/check_window_fakes.h"
+#include "tests/support/port_fakes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
@@ -54,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ProgramState state;
     state.Include = {(data[0] & 1) != 0, (data[0] & 2) != 0, (data[0] & 4) != 0, (data[0] & 8) != 0};
     state.CollationLocale = "C";
-    QuietWindow window;
-    QuietMessages messages;
+    testsupport::NullCheckWindow window;
+    testsupport::NullMessages messages(1);
     commands::CheckEnvironment env{state, window, messages, &host};
     commands::ScanDocuments(env, std::nullopt, false);
     return 0;

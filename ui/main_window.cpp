@@ -136,51 +136,67 @@ void TForm1::createControls() {
     column->setSpacing(0);
 
     Panel4 = new QWidget(central);
+    Panel4->setObjectName("Panel4");
     Panel4->setFixedHeight(kTopStripHeight);
     for (int i = 0; i < 4; ++i) {
         TopSquares[i] = new Square(Panel4);
         TopSquares[i]->move(8 + 12 * i, 19);
     }
     Panel2 = TopSquares[1];
+    Panel2->setObjectName("Panel2");
     connect(Panel2, &Square::clicked, this,
             [this](Qt::KeyboardModifiers modifiers) { guarded([&] { Panel2Click(modifiers); }); });
     Edit = new QLineEdit(Panel4);
+    Edit->setObjectName("Edit");
     Edit->setGeometry(72, 8, 297, 31);
     Edit->setFont(trebuchet(17));
     column->addWidget(Panel4);
 
     VS = new WordListView(m_state, central);
+    VS->setObjectName("VS");
     VS->setFrameShape(QFrame::StyledPanel);
     column->addWidget(VS, 1);
     connect(VS, &QAbstractItemView::clicked, this, [this] { guarded([&] { VSClick(); }); });
     connect(VS, &WordListView::keyReleased, this, [this](int key) { guarded([&] { VSKeyUp(key); }); });
 
     Panel3 = new QWidget(central);
+    Panel3->setObjectName("Panel3");
     Panel3->setFixedHeight(kBottomStripHeight);
     ProgressBar = new QProgressBar(Panel3);
+    ProgressBar->setObjectName("ProgressBar");
     ProgressBar->setRange(0, 100);
     ProgressBar->setTextVisible(false);
     ProgressBar->hide();
     ButtonPanel = new QFrame(Panel3);
+    ButtonPanel->setObjectName("ButtonPanel");
     ButtonPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     timel = new QLabel(ButtonPanel);
+    timel->setObjectName("timel");
     timel->setGeometry(2, 0, 56, kButtonPanelHeight);
     for (int i = 0; i < 3; ++i)
         (new Square(ButtonPanel))->move(60 + 12 * i, (kButtonPanelHeight - kSquareSize) / 2);
 
     ToolBar1 = new QWidget(ButtonPanel);
+    ToolBar1->setObjectName("ToolBar1");
     auto* row = new QHBoxLayout(ToolBar1);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     OptiesBtn = addToolButton("options", "Options");
+    OptiesBtn->setObjectName("OptiesBtn");
     addToolSeparator();
     DelAfbrBtn = addToolButton("delete", "Delete item");
+    DelAfbrBtn->setObjectName("DelAfbrBtn");
     NextItem = addToolButton("next", "Skip item");
+    NextItem->setObjectName("NextItem");
     PrevItem = addToolButton("previous", "Back");
+    PrevItem->setObjectName("PrevItem");
     addToolSeparator();
     AfbrSpeed = addToolButton("open", "Load file to check");
+    AfbrSpeed->setObjectName("AfbrSpeed");
     EindeSaveBtn = addToolButton("save", "Save file");
+    EindeSaveBtn->setObjectName("EindeSaveBtn");
     EindeBtn = addToolButton("exit", "Exit");
+    EindeBtn->setObjectName("EindeBtn");
     connect(OptiesBtn, &QToolButton::clicked, this, [this] { guarded([&] { OptiesBtnClick(); }); });
     connect(DelAfbrBtn, &QToolButton::clicked, this, [this] { guarded([&] { DeleteClick(); }); });
     connect(NextItem, &QToolButton::clicked, this, [this] { guarded([&] { NextItemClick(); }); });
@@ -192,6 +208,7 @@ void TForm1::createControls() {
     setCentralWidget(central);
 
     StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName("StatusBar");
     StatusBar->setFixedHeight(kStatusHeight);
     m_statusLabel = new QLabel(StatusBar);
     m_statusLabel->setContentsMargins(4, 0, 0, 0);
@@ -199,8 +216,10 @@ void TForm1::createControls() {
     setStatusBar(StatusBar);
 
     createOccurrenceList();
+    CB->setObjectName("CB");
 
     Timer = new QTimer(this);
+    Timer->setObjectName("Timer");
     Timer->setInterval(1000);
     connect(Timer, &QTimer::timeout, this, [this] { guarded([&] { TimerTimer(); }); });
 }
@@ -227,17 +246,22 @@ void TForm1::addToolSeparator() {
 
 void TForm1::createOptionsMenu() {
     OptiePop = new QMenu(this);
+    OptiePop->setObjectName("OptiePop");
     IDActief = OptiePop->addAction("Check &active document");
+    IDActief->setObjectName("IDActief");
     Idboek = OptiePop->addAction("Check book");
+    Idboek->setObjectName("Idboek");
     Idboek->setVisible(false);
     connect(IDActief, &QAction::triggered, this, [this] { guarded([&] { IDActiefClick(); }); });
     connect(Idboek, &QAction::triggered, this, [this] { guarded([&] { IdboekClick(); }); });
     MNRestore = OptiePop->addAction("Restore discarded list");
+    MNRestore->setObjectName("MNRestore");
     MNRestore->setEnabled(HasRecoveryList());
     connect(MNRestore, &QAction::triggered, this, [this] { guarded([&] { MNRestoreClick(); }); });
     OptiePop->addSeparator(); // N4
 
     Include1 = OptiePop->addMenu("Include");
+    Include1->setObjectName("Include1");
     auto toggle = [this](QMenu* menu, const QString& caption, bool ticked, bool IncludeOptions::*option) {
         QAction* action = menu->addAction(caption);
         action->setCheckable(true);
@@ -251,20 +275,28 @@ void TForm1::createOptionsMenu() {
         return action;
     };
     mettabel = toggle(Include1, "Tables", true, &IncludeOptions::mettabel);
+    mettabel->setObjectName("mettabel");
     metfootnotes = toggle(Include1, "Footnotes", true, &IncludeOptions::metfootnotes);
+    metfootnotes->setObjectName("metfootnotes");
     Include1->addSeparator(); // N1
     plussoft = toggle(Include1, "Discretionary hyphens", false, &IncludeOptions::plussoft);
+    plussoft->setObjectName("plussoft");
     Include1->addSeparator(); // N3
     pagenumbers = toggle(Include1, "Page numbers (in files only)", false, &IncludeOptions::pagenumbers);
+    pagenumbers->setObjectName("pagenumbers");
 
     Display1 = OptiePop->addMenu("Display");
+    Display1->setObjectName("Display1");
     HintBtn = Display1->addAction("&Hints off");
+    HintBtn->setObjectName("HintBtn");
     connect(HintBtn, &QAction::triggered, this, [this] { guarded([&] { HintBtnClick(); }); });
     Keepontop1 = Display1->addAction("Keep on top");
+    Keepontop1->setObjectName("Keepontop1");
     Keepontop1->setCheckable(true);
     Keepontop1->setChecked(true);
     connect(Keepontop1, &QAction::triggered, this, [this] { guarded([&] { Keepontop1Click(); }); });
     Hyphentoken1 = Display1->addMenu("Display hyphen (list)");
+    Hyphentoken1->setObjectName("Hyphentoken1");
     m_hyphenGroup = new QActionGroup(this);
     m_hyphenGroup->setExclusive(true);
     const char* captions[] = {"Exclamation mark", "Underscore", "Tilde", "Hyphen"};
@@ -277,21 +309,29 @@ void TForm1::createOptionsMenu() {
         connect(tokens[tag], &QAction::triggered, this, [this, tag] { guarded([&] { excla1Click(tag); }); });
     }
     excla1 = tokens[0];
+    excla1->setObjectName("excla1");
     Underscore1 = tokens[1];
+    Underscore1->setObjectName("Underscore1");
     ilde1 = tokens[2];
+    ilde1->setObjectName("ilde1");
     Hyphen1 = tokens[3];
+    Hyphen1->setObjectName("Hyphen1");
     excla1->setChecked(true);
 
     OptiePop->addSeparator(); // N2
     MNOver = OptiePop->addAction("&About");
+    MNOver->setObjectName("MNOver");
     connect(MNOver, &QAction::triggered, this, [this] { guarded([&] { OverClick(); }); });
 }
 
 void TForm1::createListMenu() {
     afbrpop = new QMenu(VS);
+    afbrpop->setObjectName("afbrpop");
     Delete1 = afbrpop->addAction("Remove");
+    Delete1->setObjectName("Delete1");
     Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
     MNUndelete = afbrpop->addAction("Undo");
+    MNUndelete->setObjectName("MNUndelete");
     MNUndelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     for (QAction* action : {Delete1, MNUndelete}) {
         action->setShortcutContext(Qt::WidgetShortcut);

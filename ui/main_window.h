@@ -139,7 +139,13 @@ public:
     /// The default error report: the error's text in a message box, posted to the event loop.
     void reportError(const std::string& text);
 
-    // Controls, named as in the window's design.
+    TVraagBoxDlg VB;
+    ::OpenDialog OpenDialog;
+    std::string VersionText;
+
+private:
+    // Controls, named as in the window's design. Each has its name as object name too, by which the
+    // tests find it.
     QWidget* Panel4 = nullptr;
     std::array<Square*, 4> TopSquares{};
     Square* Panel2 = nullptr;
@@ -183,10 +189,6 @@ public:
     QMenu* afbrpop = nullptr;
     QAction* Delete1 = nullptr;
     QAction* MNUndelete = nullptr;
-
-    TVraagBoxDlg VB;
-    ::OpenDialog OpenDialog;
-    std::string VersionText;
 
 protected:
     bool event(QEvent* event) override;

@@ -130,10 +130,13 @@ TEST(Check, BookOpensOnlyItsClosedDocumentsAndClosesThemUnsaved) {
     EXPECT_EQ(rig.state.DefaultFolder, kDataDir);
     EXPECT_EQ(rig.host->scriptVersion(), 6.0);
 
-    EXPECT_EQ(rig.window.eventsStartingWith("progress"),
-              (std::vector<std::string>{"progress 0", "progress 0", "progress 50", "progress 100", "progress hidden"}));
-    EXPECT_EQ(rig.window.eventsStartingWith("hint"), (std::vector<std::string>{"hint Abort", "hint Exit without saving"}));
-    EXPECT_EQ(rig.window.eventsStartingWith("timer"), (std::vector<std::string>{"timer 1000", "timer stopped"}));
+    EXPECT_EQ(rig.window.callsStartingWith("progress"),
+              (std::vector<std::string>{"progress 0", "progress 0", "progress 50", "progress 100",
+                                        "progress hidden"}));
+    EXPECT_EQ(rig.window.callsStartingWith("hint"),
+              (std::vector<std::string>{"hint Abort", "hint Exit without saving"}));
+    EXPECT_EQ(rig.window.callsStartingWith("timer"),
+              (std::vector<std::string>{"timer 1000", "timer stopped"}));
     EXPECT_FALSE(rig.state.ScanBusy);
     EXPECT_TRUE(rig.state.LastFileCheck.empty());
 }
@@ -180,8 +183,8 @@ TEST(Check, NothingOpen) {
     CheckRig noSession;
     EXPECT_THROW(IDActiefClick(noSession.env), AutomationError);
     EXPECT_FALSE(noSession.state.ScanBusy);
-    EXPECT_EQ(noSession.window.eventsStartingWith("hint").back(), "hint Exit without saving");
-    EXPECT_EQ(noSession.window.eventsStartingWith("timer").back(), "timer stopped");
+    EXPECT_EQ(noSession.window.callsStartingWith("hint").back(), "hint Exit without saving");
+    EXPECT_EQ(noSession.window.callsStartingWith("timer").back(), "timer stopped");
 
     auto host = StandinHost::loadText(R"({"format": "cesurix-session/1", "version": "CS5"})");
     CheckRig empty;

@@ -6,36 +6,13 @@
 
 #include "commands/ports.h"
 #include "commands/program_state.h"
+#include "tests/support/port_fakes.h"
 
 namespace {
 
 using namespace commands;
 
-// A list view that records what the list asks of it.
-class FakeView final : public ListViewPort {
-public:
-    int rows = 0;
-    int focused = -1;
-    std::set<int> selected;
-    int scrolledTo = -1;
-    int updateDepth = 0;
-    int focusMoves = 0;
-
-    int rowCount() const override { return rows; }
-    void setRowCount(int r) override { rows = r; }
-    void removeRow(int) override { --rows; }
-    int focusedRow() const override { return focused; }
-    void setFocusedRow(int row) override {
-        focused = row;
-        ++focusMoves;
-    }
-    int selectedCount() const override { return static_cast<int>(selected.size()); }
-    int firstSelectedRow() const override { return selected.empty() ? -1 : *selected.begin(); }
-    void selectOnly(int row) override { selected = {row}; }
-    void scrollIntoView(int row) override { scrolledTo = row; }
-    void beginUpdate() override { ++updateDepth; }
-    void endUpdate() override { --updateDepth; }
-};
+using testsupport::RecordingView;
 
 TEST(CurrentIndex, WithoutViewOrFocusThereIsNoCurrentWord) {
     ListState unbound;
@@ -43,7 +20,7 @@ TEST(CurrentIndex, WithoutViewOrFocusThereIsNoCurrentWord) {
     EXPECT_EQ(CurrentIndex(unbound), -1);
     SetCurrentIndex(unbound, 0); // no view: nothing happens, no crash
 
-    FakeView view;
+    RecordingView view;
     ListState list;
     list.Showlist = &view;
     EXPECT_EQ(CurrentIndex(list), -1);
@@ -52,7 +29,7 @@ TEST(CurrentIndex, WithoutViewOrFocusThereIsNoCurrentWord) {
 }
 
 TEST(CurrentIndex, SelectedRowWinsOverFocusedRowExceptWhileSetting) {
-    FakeView view;
+    RecordingView view;
     ListState list;
     list.Showlist = &view;
     for (auto w : {u"a", u"b", u"c"})
@@ -72,7 +49,7 @@ TEST(CurrentIndex, SelectedRowWinsOverFocusedRowExceptWhileSetting) {
 }
 
 TEST(SetCurrentIndex, FocusesSelectsAndScrollsOnlyValidRows) {
-    FakeView view;
+    RecordingView view;
     ListState list;
     list.Showlist = &view;
     for (auto w : {u"a", u"b", u"c"})

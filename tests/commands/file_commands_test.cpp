@@ -87,7 +87,7 @@ TEST_F(FileCommands, OneChosenListIsReadDirectlyButADropIsJoinedFirst) {
     EXPECT_FALSE(fs::exists(joined()));
     EXPECT_EQ(rig.state.DefaultFolder, folder());
     EXPECT_EQ(words(rig.state), (std::vector<std::string>{"hyp!hen 3:4", "hyp!hen 5:6", "re!cord 1:2"}));
-    EXPECT_EQ(rig.window.eventsStartingWith("ShowWordList").size(), 1u);
+    EXPECT_EQ(rig.window.callsStartingWith("ShowWordList").size(), 1u);
 
     CheckRig dropRig;
     EXPECT_TRUE(DropFiles(dropRig.env, {list}));
@@ -95,7 +95,7 @@ TEST_F(FileCommands, OneChosenListIsReadDirectlyButADropIsJoinedFirst) {
     EXPECT_EQ(readFile(joined()), m_plain);
     EXPECT_EQ(dropRig.state.WordList.count(), 3);
     EXPECT_EQ(dropRig.view.rows, 3);
-    EXPECT_EQ(dropRig.view.updates, 0);
+    EXPECT_EQ(dropRig.view.updateDepth, 0);
 }
 
 TEST_F(FileCommands, FirstChosenFileDecidesBetweenAloneAndJoined) {
@@ -123,7 +123,7 @@ TEST_F(FileCommands, DroppedTodoFileIsReadUnmergedAndNumberedListsAreRewritten) 
     const std::string todo = write("ToDo.TXT", "zz-top 1\nhyp-hen 2\nhyp-hen 3\n");
     DropFiles(rig.env, {todo});
     EXPECT_EQ(words(rig.state), (std::vector<std::string>{"zz-top 1", "hyp-hen 2", "hyp-hen 3"}));
-    EXPECT_TRUE(rig.window.eventsStartingWith("ShowWordList").empty());
+    EXPECT_TRUE(rig.window.callsStartingWith("ShowWordList").empty());
 
     const std::string numbered = write("numbers.txt", "12 hyp-hen\n3 re-cord\n007 hyp-hen\n");
     CheckRig numberedRig;
@@ -167,7 +167,7 @@ TEST_F(FileCommands, UnusableOrMissingFirstFile) {
     AfbrSpeedOpen(gone.env, {folder() + "gone.txt"});
     EXPECT_TRUE(gone.messages.shown.empty());
     EXPECT_EQ(gone.state.DefaultFolder, "/before/");
-    EXPECT_TRUE(gone.window.events.empty());
+    EXPECT_TRUE(gone.window.calls.empty());
 }
 
 TEST_F(FileCommands, LoadListFileReportsEachFailure) {
@@ -195,7 +195,7 @@ TEST_F(FileCommands, LoadListFileReportsEachFailure) {
     }
     EXPECT_EQ(words(rig.state), std::vector<std::string>{"ab!c"});
     EXPECT_EQ(rig.window.status, "");
-    EXPECT_EQ(rig.window.eventsStartingWith("busy").size(), rig.window.eventsStartingWith("not busy").size());
+    EXPECT_EQ(rig.window.callsStartingWith("busy").size(), rig.window.callsStartingWith("not busy").size());
 }
 
 TEST_F(FileCommands, LoadSetsTheDefaultFolderAndForgetsTheLastFileCheck) {
@@ -205,8 +205,8 @@ TEST_F(FileCommands, LoadSetsTheDefaultFolderAndForgetsTheLastFileCheck) {
     EXPECT_TRUE(LoadListFile(rig.env, rig.state.CurrentFile, false));
     EXPECT_EQ(rig.state.DefaultFolder, folder());
     EXPECT_TRUE(rig.state.LastFileCheck.empty());
-    EXPECT_EQ(rig.window.eventsStartingWith("status"),
-              (std::vector<std::string>{"status Loading file(s)..."}));
+    EXPECT_EQ(rig.window.callsStartingWith("ShowStatus"),
+              (std::vector<std::string>{"ShowStatus Loading file(s)..."}));
 }
 
 TEST_F(FileCommands, InDesignFilesGoToTheCheckWhateverFollows) {
@@ -219,7 +219,7 @@ TEST_F(FileCommands, InDesignFilesGoToTheCheckWhateverFollows) {
     EXPECT_EQ(rig.state.LastFileCheck,
               (std::vector<std::string>{kDataDir + "gamma.indd", kDataDir + "beta.indd"}));
     EXPECT_EQ(rig.state.DefaultFolder, kDataDir);
-    EXPECT_EQ(rig.window.eventsStartingWith("ShowWordList").size(), 1u);
+    EXPECT_EQ(rig.window.callsStartingWith("ShowWordList").size(), 1u);
 
     // A text file dropped after an InDesign file goes to the check too, where InDesign
     // cannot open it: the error is shown and the list of what was found before stays.
@@ -230,7 +230,7 @@ TEST_F(FileCommands, InDesignFilesGoToTheCheckWhateverFollows) {
     ASSERT_EQ(dropRig.messages.shown.size(), 1u);
     EXPECT_EQ(dropRig.messages.shown[0].rfind("error: ", 0), 0u);
     EXPECT_EQ(words(dropRig.state), std::vector<std::string>{"hy!phen"});
-    EXPECT_EQ(dropRig.window.eventsStartingWith("ShowWordList").size(), 1u);
+    EXPECT_EQ(dropRig.window.callsStartingWith("ShowWordList").size(), 1u);
     EXPECT_EQ(host->openDocumentNames(), (std::vector<std::string>{"Untitled-1", "beta.indd"}));
 }
 
@@ -286,7 +286,7 @@ TEST_F(FileCommands, DroppedWorkFileIsMergedAndShownAsTheOpenCommandShowsIt) {
     EXPECT_EQ(dropRig.view.rows, 2);
     EXPECT_EQ(dropRig.view.focused, rig.view.focused);
     EXPECT_EQ(dropRig.window.editText, rig.window.editText);
-    EXPECT_EQ(dropRig.view.updates, 0);
+    EXPECT_EQ(dropRig.view.updateDepth, 0);
 }
 
 TEST_F(FileCommands, CtrlZIsCutOnlyWhenItIsTheLastCharacterInTheFilesEncoding) {

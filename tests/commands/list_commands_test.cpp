@@ -2,55 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "commands/ports.h"
 #include "commands/program_state.h"
+#include "tests/support/port_fakes.h"
 #include "util/utf.h"
 
 namespace {
 
 using namespace commands;
 
-class FakeView final : public ListViewPort {
-public:
-    int rows = 0;
-    int focused = -1;
-    std::set<int> selected;
-    int updateDepth = 0;
-    std::vector<int> removed;
-
-    int rowCount() const override { return rows; }
-    void setRowCount(int r) override { rows = r; }
-    void removeRow(int row) override {
-        removed.push_back(row);
-        --rows;
-        if (focused >= rows)
-            focused = -1;
-        selected.clear();
-    }
-    int focusedRow() const override { return focused; }
-    void setFocusedRow(int row) override { focused = row; }
-    int selectedCount() const override { return static_cast<int>(selected.size()); }
-    int firstSelectedRow() const override { return selected.empty() ? -1 : *selected.begin(); }
-    void selectOnly(int row) override { selected = {row}; }
-    void scrollIntoView(int) override {}
-    void beginUpdate() override { ++updateDepth; }
-    void endUpdate() override { --updateDepth; }
-};
-
-class FakeWindow final : public WindowPort {
-public:
-    std::string status = "(untouched)";
-    std::u16string edit = u"(untouched)";
-    int updates = 0;
-
-    void ShowStatus(const std::string& text) override { status = text; }
-    void UpdateButtons(bool) override { ++updates; }
-    void ShowCurrentWord() override {}
-    void setEditText(const std::u16string& text) override { edit = text; }
-    void processMessages() override {}
-};
+using testsupport::RecordingView;
+using testsupport::RecordingWindow;
 
 hyphenrec record(int story, int line, int footnote = -1, const char* page = "", int pageline = -1,
                  int footnoteonpage = -1) {
@@ -66,8 +28,13 @@ hyphenrec record(int story, int line, int footnote = -1, const char* page = "", 
 
 class WordListView : public ::testing::Test {
 protected:
-    FakeView view;
-    FakeWindow window;
+    WordListView() {
+        window.status = "(untouched)";
+        window.editText = u"(untouched)";
+    }
+
+    RecordingView view;
+    RecordingWindow window;
     ProgramState state{&view};
 
     void addWord(std::u16string word, std::vector<hyphenrec> recs = {}) {
@@ -136,10 +103,10 @@ TEST_F(WordListView, ShowWordListSetsCountsRowsAndFirstWord) {
     EXPECT_EQ(window.status, "2 words in list; 3 hyphenations");
     EXPECT_EQ(view.rows, 2);
     EXPECT_EQ(current(), 0);
-    EXPECT_EQ(window.edit, u"ham-burger");
+    EXPECT_EQ(window.editText, u"ham-burger");
 
     NextItemClick(state, window);
-    EXPECT_EQ(window.edit, u"kaas-schaaf") << "text after the space is left out";
+    EXPECT_EQ(window.editText, u"kaas-schaaf") << "text after the space is left out";
     EXPECT_EQ(view.updateDepth, 0);
 }
 
@@ -147,9 +114,9 @@ TEST_F(WordListView, ShowWordListOfAnEmptyListClearsEditAndRows) {
     view.rows = 4;
     ShowWordList(state, window);
     EXPECT_EQ(window.status, "No hyphenated words");
-    EXPECT_EQ(window.edit, u"");
+    EXPECT_EQ(window.editText, u"");
     EXPECT_EQ(view.rows, 0);
-    EXPECT_EQ(window.updates, 1);
+    EXPECT_EQ(window.buttonUpdates, 1);
 }
 
 TEST_F(WordListView, WalkingStopsAtBothEnds) {
@@ -160,7 +127,7 @@ TEST_F(WordListView, WalkingStopsAtBothEnds) {
     NextItemClick(state, window);
     NextItemClick(state, window);
     EXPECT_EQ(current(), 2);
-    EXPECT_EQ(window.edit, u"c-c");
+    EXPECT_EQ(window.editText, u"c-c");
 
     view.focused = -1;
     view.selected.clear();
@@ -218,19 +185,19 @@ TEST_F(WordListView, DeletingMovesToNextThenLastThenEmpty) {
     DeleteClick(state, window);
     EXPECT_EQ(words(), (std::vector<std::u16string>{u"a!a", u"c!c"}));
     EXPECT_EQ(current(), 1);
-    EXPECT_EQ(window.edit, u"c-c");
+    EXPECT_EQ(window.editText, u"c-c");
     EXPECT_EQ(window.status, "2 words in list");
     EXPECT_EQ(view.rows, 2);
     EXPECT_EQ(view.removed, std::vector<int>{1});
 
     DeleteClick(state, window);
     EXPECT_EQ(current(), 0) << "removing the last word makes the new last current";
-    EXPECT_EQ(window.edit, u"a-a");
+    EXPECT_EQ(window.editText, u"a-a");
 
     DeleteClick(state, window);
     EXPECT_EQ(state.WordList.count(), 0);
     EXPECT_EQ(window.status, "List is empty");
-    EXPECT_EQ(window.edit, u"a-a") << "the edit field keeps the removed word";
+    EXPECT_EQ(window.editText, u"a-a") << "the edit field keeps the removed word";
     EXPECT_EQ(view.updateDepth, 0);
     EXPECT_EQ(history(), (std::vector<std::u16string>{u"a!a", u"c!c", u"b!b"}));
 
@@ -286,7 +253,7 @@ TEST_F(WordListView, UndoAfterRemovingTheOnlyWordRestoresItAsTheOnlyEntry) {
     ASSERT_EQ(state.WordList.count(), 1);
     EXPECT_EQ(current(), 0);
     EXPECT_EQ(VSGetText(state, 0), u"enig!ste 1:2");
-    EXPECT_EQ(window.edit, u"enig-ste");
+    EXPECT_EQ(window.editText, u"enig-ste");
     EXPECT_EQ(window.status, "1 words in lijst");
 
     const std::string before = window.status;

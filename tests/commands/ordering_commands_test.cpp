@@ -9,6 +9,7 @@
 #include "commands/ports.h"
 #include "commands/program_state.h"
 #include "core/collation.h"
+#include "tests/support/port_fakes.h"
 #include "util/utf.h"
 
 // The merge and the numbered list as the commands run them: the texts they show.
@@ -17,55 +18,9 @@ namespace {
 
 using namespace commands;
 
-class RecordingMessages final : public MessagePort {
-public:
-    std::vector<std::string> calls;
-
-    void AddLine(const std::string& line) override { calls.push_back("AddLine " + line); }
-    void setAtCursor(bool atCursor) override { calls.push_back(atCursor ? "AtCursor" : "Centred"); }
-    int ShowError() override {
-        calls.push_back("ShowError");
-        return 0;
-    }
-    int ShowInfo() override {
-        calls.push_back("ShowInfo");
-        return 0;
-    }
-    int Ask() override {
-        calls.push_back("Ask");
-        return 0;
-    }
-};
-
-class RecordingWindow final : public WindowPort {
-public:
-    std::vector<std::string> calls;
-
-    void ShowStatus(const std::string& text) override { calls.push_back("ShowStatus " + text); }
-    void UpdateButtons(bool enabled) override {
-        calls.push_back(enabled ? "UpdateButtons true" : "UpdateButtons false");
-    }
-    void ShowCurrentWord() override { calls.push_back("ShowCurrentWord"); }
-    void setEditText(const std::u16string&) override {}
-    void processMessages() override {}
-};
-
-class CountingView final : public ListViewPort {
-public:
-    int rows = -1;
-
-    int rowCount() const override { return rows; }
-    void setRowCount(int r) override { rows = r; }
-    void removeRow(int) override {}
-    int focusedRow() const override { return -1; }
-    void setFocusedRow(int) override {}
-    int selectedCount() const override { return 0; }
-    int firstSelectedRow() const override { return -1; }
-    void selectOnly(int) override {}
-    void scrollIntoView(int) override {}
-    void beginUpdate() override {}
-    void endUpdate() override {}
-};
+using testsupport::RecordingMessages;
+using testsupport::RecordingView;
+using testsupport::RecordingWindow;
 
 std::unique_ptr<Treclist> occurrence(int story, std::string page = {}, int pageline = -1) {
     auto list = std::make_unique<Treclist>();
@@ -145,7 +100,7 @@ struct OpencijferRun {
 };
 
 OpencijferRun runOpencijfer(const std::vector<std::u16string>& entries) {
-    CountingView view;
+    RecordingView view(-1);
     ProgramState state(&view);
     state.CollationLocale = "en_US";
     for (const auto& entry : entries)

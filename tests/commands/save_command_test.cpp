@@ -19,36 +19,14 @@
 #include "commands/ports.h"
 #include "commands/program_state.h"
 #include "tests/core/list_files_fixture.h"
+#include "tests/support/port_fakes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class SilentMessages final : public MessagePort {
-public:
-    int errors = 0;
-    void AddLine(const std::string&) override {}
-    void setAtCursor(bool) override {}
-    int ShowError() override { return ++errors, 0; }
-    int ShowInfo() override { return 0; }
-    int Ask() override { return 0; }
-};
-
-class CountingView final : public ListViewPort {
-public:
-    int rows = -1;
-    int rowCount() const override { return rows; }
-    void setRowCount(int r) override { rows = r; }
-    void removeRow(int) override {}
-    int focusedRow() const override { return -1; }
-    void setFocusedRow(int) override {}
-    int selectedCount() const override { return 0; }
-    int firstSelectedRow() const override { return -1; }
-    void selectOnly(int) override {}
-    void scrollIntoView(int) override {}
-    void beginUpdate() override {}
-    void endUpdate() override {}
-};
+using testsupport::RecordingMessages;
+using testsupport::RecordingView;
 
 class SaveCommand : public ListFileFolder {};
 
@@ -67,12 +45,12 @@ void fillExample(TMyStringList& list) {
 }
 
 TEST_F(SaveCommand, SaveWritesTheThreeFilesByteForByte) {
-    CountingView view;
+    RecordingView view(-1);
     ProgramState state(&view);
     state.CollationLocale = "en_US";
     state.DefaultFolder = folder();
     fillExample(state.WordList);
-    SilentMessages messages;
+    RecordingMessages messages;
 
     commands::SaveLists(state, messages);
 
@@ -83,20 +61,20 @@ TEST_F(SaveCommand, SaveWritesTheThreeFilesByteForByte) {
     EXPECT_EQ(wordsOf(state.WordList), (std::vector<std::u16string>{u"hyphen!ation", u"re!cord", u"über!all"}));
     EXPECT_EQ(state.HyphenationCount, 5);
     EXPECT_EQ(view.rows, -1) << "the count did not change, the view is not told";
-    EXPECT_EQ(messages.errors, 0);
+    EXPECT_EQ(messages.errors(), 0);
     // Nothing but the three files is left behind.
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 3);
 }
 
 TEST_F(SaveCommand, SavingALoadedWorkFileMergesItAndTellsTheView) {
-    CountingView view;
+    RecordingView view(-1);
     ProgramState state(&view);
     state.CollationLocale = "en_US";
     state.DefaultFolder = folder();
     ASSERT_TRUE(LoadWorkFile(state.WordList, std::string(CESURIX_TEST_DATA) + "/list_files/hyphens.txt"));
     ASSERT_EQ(state.WordList.count(), 5);
     EXPECT_EQ(state.WordList.occurrences(3), nullptr) << "the word without a location";
-    SilentMessages messages;
+    RecordingMessages messages;
 
     commands::SaveLists(state, messages);
 
@@ -110,7 +88,7 @@ TEST_F(SaveCommand, SaveIntoAFolderThatIsAFileFailsWithItsName) {
     ProgramState state;
     state.DefaultFolder = write("plain", "x") + "/";
     fillExample(state.WordList);
-    SilentMessages messages;
+    RecordingMessages messages;
     try {
         commands::SaveLists(state, messages);
         FAIL() << "no error";
@@ -137,7 +115,7 @@ TEST_F(SaveCommand, WordsWithoutOccurrencesSurviveSaveAndOpen) {
         {"plain list, opened", [](TMyStringList& list) {
              ASSERT_TRUE(LoadWorkFileBytes(list, "zo!ë\nhyp!hen\nab!c\n"));
              int count = 0;
-             SilentMessages messages;
+             RecordingMessages messages;
              commands::SortAndMerge(list, count, WordCollator("en_US"), messages);
          },
          {u"ab!c", u"hyp!hen", u"zo!ë"}, u"zo!ë"},
@@ -159,7 +137,7 @@ TEST_F(SaveCommand, WordsWithoutOccurrencesSurviveSaveAndOpen) {
         fs::remove_all(m_folder);
         fs::create_directories(m_folder / "first");
         fs::create_directories(m_folder / "second");
-        SilentMessages messages;
+        RecordingMessages messages;
         ProgramState state;
         state.CollationLocale = "en_US";
         c.fill(state.WordList);
@@ -187,7 +165,7 @@ TEST_F(SaveCommand, WordsWithoutOccurrencesSurviveSaveAndOpen) {
             SCOPED_TRACE(name);
             EXPECT_EQ(readBytes(path(std::string("second/") + name)), readBytes(path(std::string("first/") + name)));
         }
-        EXPECT_EQ(messages.errors, 0);
+        EXPECT_EQ(messages.errors(), 0);
     }
 }
 
@@ -201,7 +179,7 @@ TEST_F(SaveCommand, TheThreeFilesAreReplacedTogetherOrNotAtAll) {
     state.DefaultFolder = folder();
     state.DamagedFiles = {oldWork};
     fillExample(state.WordList);
-    SilentMessages messages;
+    RecordingMessages messages;
     try {
         commands::SaveLists(state, messages);
         ADD_FAILURE() << "no error";
@@ -238,7 +216,7 @@ TEST_F(SaveCommand, SaveRemovesTemporaryFilesOfAKilledSave) {
     state.CollationLocale = "en_US";
     state.DefaultFolder = folder();
     fillExample(state.WordList);
-    SilentMessages messages;
+    RecordingMessages messages;
     commands::SaveLists(state, messages);
     for (const std::string& name : stale)
         EXPECT_FALSE(fs::exists(path(name))) << name;
@@ -254,7 +232,7 @@ TEST_F(SaveCommand, SaveKeepsAFileThatFailedToLoadBesideIt) {
     state.DefaultFolder = folder();
     fillExample(state.WordList);
     state.DamagedFiles = {folder() + "./" + kWorkFileName}; // the same file by another name
-    SilentMessages messages;
+    RecordingMessages messages;
 
     const std::string kept = commands::SaveLists(state, messages);
     EXPECT_EQ(kept, path("hyphens.txt.damaged.1"));

@@ -15,21 +15,10 @@
 
 namespace {
 
-void ensureApplication() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "dialogs_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
-
 using Captions = std::vector<std::string>;
 
 class VraagBoxTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureApplication(); }
-
     /// Answers every box with the code of its first button.
     TVraagBoxDlg::TestScope scope{[](const VraagRecord&) { return vrYes; }};
 
@@ -290,7 +279,6 @@ TEST_F(VraagBoxTest, AnswerOfAHiddenButtonIsAnError) {
 // The real window, shown offscreen and driven by keys from inside its modal loop.
 class ShownVraagBoxTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ensureApplication(); }
     void SetUp() override {
         TVraagBoxDlg::setTestAnswerer(nullptr);
         TVraagBoxDlg::clearTestRecords();

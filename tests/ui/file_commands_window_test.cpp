@@ -20,12 +20,13 @@
 
 #include "commands/check_commands.h"
 #include "commands/program_state.h"
-#include "util/utf.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
 #include "tests/host/temp_folder.h"
+#include "tests/ui/form_controls.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
+#include "util/utf.h"
 
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
@@ -53,15 +54,6 @@ bool exists(const std::string& path) {
 
 class FileCommandsWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
-
     void SetUp() override {
         host = StandinHost::load(kData + "book-session.json");
         form = std::make_unique<TForm1>(host.get());
@@ -346,7 +338,7 @@ TEST_F(FileCommandsWindow, BadDropsAreReportedAndKeepTheList) {
         EXPECT_EQ(TVraagBoxDlg::lastSummary(), "error: Bestand " + c.path + " | kan niet geopend worden");
         EXPECT_TRUE(centred(TVraagBoxDlg::testRecords().back()));
         EXPECT_THAT(words(), ElementsAre("be!fore"));
-        EXPECT_EQ(form->VS->model()->rowCount(), 1);
+        EXPECT_EQ(VS(*form)->model()->rowCount(), 1);
         EXPECT_EQ(form->state().DefaultFolder, "/elsewhere/");
         EXPECT_FALSE(exists(joined()));
     }

@@ -15,6 +15,7 @@
 #include "core/treclist.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
+#include "tests/ui/form_controls.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
 
@@ -66,15 +67,6 @@ std::vector<std::string> selections(const StandinHost& host) {
 // The window over the book session: chapter1.indd open and active, chapter2.indd closed.
 class JumpWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
-
     void TearDown() override {
         form.reset();
         host.reset();
@@ -108,7 +100,7 @@ protected:
     }
 
     void doubleClickRow(int row) {
-        WordListView* view = form->VS;
+        WordListView* view = VS(*form);
         view->scrollTo(view->model()->index(row, 0));
         const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
         // What the system sends for a double-click: press, release, double-click, release.
@@ -118,21 +110,21 @@ protected:
         settle();
     }
     void clickEntry(int entry) {
-        OccurrenceListBox* box = form->CB;
+        OccurrenceListBox* box = CB(*form);
         QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(entry)).center());
         settle();
     }
 
     /// The bottom edge of a row within VS.
     int rowBottom(int row) const {
-        const QRect rect = form->VS->visualRect(form->VS->model()->index(row, 0));
-        return form->VS->viewport()->mapTo(form->VS, QPoint(0, rect.y() + rect.height())).y();
+        const QRect rect = VS(*form)->visualRect(VS(*form)->model()->index(row, 0));
+        return VS(*form)->viewport()->mapTo(VS(*form), QPoint(0, rect.y() + rect.height())).y();
     }
 
     std::vector<std::string> entryTexts() const {
         std::vector<std::string> texts;
-        for (int i = 0; i < form->CB->count(); ++i)
-            texts.push_back(form->CB->item(i)->text().toStdString());
+        for (int i = 0; i < CB(*form)->count(); ++i)
+            texts.push_back(CB(*form)->item(i)->text().toStdString());
         return texts;
     }
 
@@ -169,21 +161,21 @@ TEST_F(JumpWindow, DoubleClickShowsTheOccurrencesUnderTheRow) {
     addWord(u"chap!ter", threeInChapter2());
     addWord(u"wan!ders", {occurrence(1, 1, 2)});
     showList();
-    ASSERT_EQ(form->VS->height(), 216);
-    EXPECT_FALSE(form->CB->isVisible());
+    ASSERT_EQ(VS(*form)->height(), 216);
+    EXPECT_FALSE(CB(*form)->isVisible());
 
     doubleClickRow(0);
-    ASSERT_TRUE(form->CB->isVisible());
-    const int listLeft = form->VS->width() - 73 - 22;
-    EXPECT_EQ(form->CB->geometry(), QRect(listLeft, form->VS->y() + rowBottom(0), 73, 58));
-    EXPECT_EQ(form->CB->visualItemRect(form->CB->item(0)).height(), 18);
-    EXPECT_FALSE(form->CB->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(CB(*form)->isVisible());
+    const int listLeft = VS(*form)->width() - 73 - 22;
+    EXPECT_EQ(CB(*form)->geometry(), QRect(listLeft, VS(*form)->y() + rowBottom(0), 73, 58));
+    EXPECT_EQ(CB(*form)->visualItemRect(CB(*form)->item(0)).height(), 18);
+    EXPECT_FALSE(CB(*form)->verticalScrollBar()->isVisible());
     EXPECT_THAT(entryTexts(), ElementsAre("1:1", "1:1", "1:f1:1"));
-    EXPECT_EQ(form->CB->currentRow(), 0);
-    EXPECT_TRUE(form->VS->hasFocus()) << "the keyboard focus stays where it was";
+    EXPECT_EQ(CB(*form)->currentRow(), 0);
+    EXPECT_TRUE(VS(*form)->hasFocus()) << "the keyboard focus stays where it was";
     EXPECT_THAT(selections(*host), IsEmpty()) << "nothing is selected before an entry is clicked";
 
-    form->pagenumbers->trigger();
+    action(*form, "pagenumbers")->trigger();
     doubleClickRow(0);
     EXPECT_THAT(entryTexts(), ElementsAre("1:1", "1:2", "2:1f1:1"));
 }
@@ -197,23 +189,23 @@ TEST_F(JumpWindow, RowNearTheBottomMovesTheListUpAndALongListFillsTheView) {
         addWord(word, i == 0 ? twenty : std::vector<hyphenrec>(3, occurrence(1, 1)));
     }
     showList();
-    const int viewBottom = form->VS->y() + form->VS->height();
+    const int viewBottom = VS(*form)->y() + VS(*form)->height();
 
     // The last row that lies whole in the view.
     int row = 0;
-    while (rowBottom(row + 1) <= form->VS->viewport()->height())
+    while (rowBottom(row + 1) <= VS(*form)->viewport()->height())
         ++row;
-    form->VS->setFocusedRow(row);
+    VS(*form)->setFocusedRow(row);
     doubleClickRow(row);
-    ASSERT_TRUE(form->CB->isVisible());
-    EXPECT_EQ(form->CB->height(), 58);
-    EXPECT_EQ(form->CB->y() + form->CB->height(), viewBottom);
-    EXPECT_LT(form->CB->y(), form->VS->y() + rowBottom(row));
+    ASSERT_TRUE(CB(*form)->isVisible());
+    EXPECT_EQ(CB(*form)->height(), 58);
+    EXPECT_EQ(CB(*form)->y() + CB(*form)->height(), viewBottom);
+    EXPECT_LT(CB(*form)->y(), VS(*form)->y() + rowBottom(row));
 
     doubleClickRow(0);
-    EXPECT_EQ(form->CB->geometry(), QRect(form->VS->width() - 95, form->VS->y(), 73, form->VS->height()));
-    EXPECT_EQ(form->CB->count(), 20);
-    EXPECT_TRUE(form->CB->verticalScrollBar()->isVisible()) << "the list scrolls";
+    EXPECT_EQ(CB(*form)->geometry(), QRect(VS(*form)->width() - 95, VS(*form)->y(), 73, VS(*form)->height()));
+    EXPECT_EQ(CB(*form)->count(), 20);
+    EXPECT_TRUE(CB(*form)->verticalScrollBar()->isVisible()) << "the list scrolls";
 }
 
 TEST_F(JumpWindow, SingleOccurrenceJumpsAtOnceAndAWordWithoutAnyDoesNothing) {
@@ -223,15 +215,15 @@ TEST_F(JumpWindow, SingleOccurrenceJumpsAtOnceAndAWordWithoutAnyDoesNothing) {
     showList();
 
     doubleClickRow(0);
-    EXPECT_FALSE(form->CB->isVisible());
+    EXPECT_FALSE(CB(*form)->isVisible());
     EXPECT_THAT(selections(*host),
                 ElementsAre("select chapter1.indd story 1 line 1 word -1 \"chap\" repW", "zoom 250"));
-    EXPECT_TRUE(form->VS->hasFocus());
+    EXPECT_TRUE(VS(*form)->hasFocus());
 
     host->journal().clear();
     doubleClickRow(1);
-    EXPECT_FALSE(form->CB->isVisible());
-    EXPECT_EQ(form->CB->count(), 0);
+    EXPECT_FALSE(CB(*form)->isVisible());
+    EXPECT_EQ(CB(*form)->count(), 0);
     EXPECT_THAT(host->journal().lines(), IsEmpty()) << "InDesign is not asked anything";
 }
 
@@ -252,8 +244,8 @@ TEST_F(JumpWindow, ClickedEntryIsSelectedInTheReopenedBookDocument) {
         host->journal().clear();
         if (entry == 2) {
             // A key that moves the selection while the list has the focus jumps as well.
-            form->CB->setFocus();
-            QTest::keyClick(form->CB, Qt::Key_Down);
+            CB(*form)->setFocus();
+            QTest::keyClick(CB(*form), Qt::Key_Down);
             settle();
         } else {
             clickEntry(entry);
@@ -263,8 +255,8 @@ TEST_F(JumpWindow, ClickedEntryIsSelectedInTheReopenedBookDocument) {
         EXPECT_EQ(lines[0], "open " + path + " window=true" + (entry == 0 ? "" : " (already open)"));
         EXPECT_EQ(lines[1], expected[entry]);
         EXPECT_EQ(lines[2], "zoom 250");
-        EXPECT_TRUE(form->VS->hasFocus());
-        EXPECT_TRUE(form->CB->isVisible()) << "the list stays for the next occurrence";
+        EXPECT_TRUE(VS(*form)->hasFocus());
+        EXPECT_TRUE(CB(*form)->isVisible()) << "the list stays for the next occurrence";
     }
     EXPECT_TRUE(TVraagBoxDlg::testRecords().empty());
 }
@@ -287,11 +279,11 @@ TEST_F(JumpWindow, FailedJumpGoesToTheErrorReportAndChangesNothing) {
         addWord(u"chap!ter", {occurrence(1, 1, 2), occurrence(1, 1, 1)});
         showList();
         doubleClickRow(0);
-        ASSERT_TRUE(form->CB->isVisible());
+        ASSERT_TRUE(CB(*form)->isVisible());
         clickEntry(1);
         EXPECT_EQ(TVraagBoxDlg::lastSummary(), c.error);
-        EXPECT_TRUE(form->CB->isVisible());
-        EXPECT_EQ(form->CB->currentRow(), 1);
+        EXPECT_TRUE(CB(*form)->isVisible());
+        EXPECT_EQ(CB(*form)->currentRow(), 1);
         EXPECT_EQ(form->state().WordList.count(), 1);
         EXPECT_EQ(form->state().WordList.occurrences(0)->count(), 2);
         if (host) {
@@ -308,17 +300,17 @@ TEST_F(JumpWindow, AnotherCurrentWordHidesTheList) {
     showList();
 
     doubleClickRow(0);
-    ASSERT_TRUE(form->CB->isVisible());
-    form->VS->setFocus();
-    QTest::keyClick(form->VS, Qt::Key_Down);
-    EXPECT_FALSE(form->CB->isVisible());
-    EXPECT_EQ(form->CB->count(), 3) << "the entries stay until the next double-click";
+    ASSERT_TRUE(CB(*form)->isVisible());
+    VS(*form)->setFocus();
+    QTest::keyClick(VS(*form), Qt::Key_Down);
+    EXPECT_FALSE(CB(*form)->isVisible());
+    EXPECT_EQ(CB(*form)->count(), 3) << "the entries stay until the next double-click";
 
     doubleClickRow(1);
-    ASSERT_TRUE(form->CB->isVisible());
+    ASSERT_TRUE(CB(*form)->isVisible());
     form->state().WordList.clear();
     form->ShowWordList();
-    EXPECT_FALSE(form->CB->isVisible()) << "a new list";
+    EXPECT_FALSE(CB(*form)->isVisible()) << "a new list";
 }
 
 // The numbers of a check of several files count in that check's file list, not in the book
@@ -330,7 +322,7 @@ TEST_F(JumpWindow, OccurrenceOfAFileCheckIsSelectedInTheCheckedFile) {
     const int row = rowOf(u"sepa!rated");
     ASSERT_NE(row, -1);
     host->journal().clear();
-    form->VS->setFocusedRow(row);
+    VS(*form)->setFocusedRow(row);
     doubleClickRow(row);
     EXPECT_THAT(host->journal().lines(),
                 ElementsAre("open " + kData + "loose2.indd window=true",
@@ -341,9 +333,9 @@ TEST_F(JumpWindow, OccurrenceOfAFileCheckIsSelectedInTheCheckedFile) {
     settle();
     const int chapter = rowOf(u"chap!ter");
     ASSERT_NE(chapter, -1);
-    form->VS->setFocusedRow(chapter);
+    VS(*form)->setFocusedRow(chapter);
     doubleClickRow(chapter);
-    ASSERT_EQ(form->CB->count(), 2) << "chapter 1, then chapter 2";
+    ASSERT_EQ(CB(*form)->count(), 2) << "chapter 1, then chapter 2";
     host->journal().clear();
     clickEntry(1);
     EXPECT_THAT(host->journal().lines(),

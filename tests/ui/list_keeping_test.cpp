@@ -23,6 +23,7 @@
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
 #include "tests/host/temp_folder.h"
+#include "tests/ui/form_controls.h"
 #include "ui/main_window_files.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
@@ -53,14 +54,6 @@ Occurrences occurrencesOf(const TMyStringList& list) {
 // The window with the user's data folder and the list's folder in temporary folders.
 class ListKeeping : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        if (!QApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "ui_tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
-    }
     void SetUp() override {
         previousDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data.path()));
@@ -86,11 +79,11 @@ protected:
     }
 
     std::string row(int r) const {
-        return form->VS->model()->data(form->VS->model()->index(r, 0)).toString().toStdString();
+        return VS(*form)->model()->data(VS(*form)->model()->index(r, 0)).toString().toStdString();
     }
     std::vector<std::string> allRows() const {
         std::vector<std::string> out;
-        for (int r = 0; r < form->VS->model()->rowCount(); ++r)
+        for (int r = 0; r < VS(*form)->model()->rowCount(); ++r)
             out.push_back(row(r));
         return out;
     }
@@ -106,19 +99,19 @@ protected:
 
 TEST_F(ListKeeping, UndoBringsTheOccurrencesBackToTheJumpAndTheSave) {
     startDocument();
-    form->IDActief->trigger();
+    action(*form, "IDActief")->trigger();
     ASSERT_EQ(row(0), "ham!burger 1:1;  2:1");
-    form->DelAfbrBtn->click();
-    form->MNUndelete->trigger();
+    button(*form, "DelAfbrBtn")->click();
+    action(*form, "MNUndelete")->trigger();
     EXPECT_EQ(row(0), "ham!burger 1:1;  2:1");
 
     form->VSDblClick();
-    ASSERT_EQ(form->CB->count(), 2) << "the occurrence list shows them again";
-    EXPECT_TRUE(form->CB->isVisible());
-    EXPECT_EQ(form->CB->occurrences()[1].story, 2);
+    ASSERT_EQ(CB(*form)->count(), 2) << "the occurrence list shows them again";
+    EXPECT_TRUE(CB(*form)->isVisible());
+    EXPECT_EQ(CB(*form)->occurrences()[1].story, 2);
 
     form->state().DefaultFolder = listFolder();
-    form->EindeSaveBtn->click();
+    button(*form, "EindeSaveBtn")->click();
     TMyStringList saved;
     ASSERT_TRUE(LoadWorkFile(saved, work.file(kWorkFileName)));
     int hamburgers = 0;
@@ -133,7 +126,7 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
     const std::vector<std::string> full = allRows();
     const std::string fullStatus = form->statusText().toStdString();
     ASSERT_GT(full.size(), 1);
-    form->DelAfbrBtn->click(); // one word in the history, for the Undo below
+    button(*form, "DelAfbrBtn")->click(); // one word in the history, for the Undo below
     form->IdboekClick();
     ASSERT_EQ(allRows(), full);
     // The occurrences of a word with several, shown for a jump.
@@ -144,10 +137,10 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
     ASSERT_LT(several, list.count());
     commands::SetCurrentIndex(form->state(), several);
     form->VSDblClick();
-    ASSERT_TRUE(form->CB->isVisible());
+    ASSERT_TRUE(CB(*form)->isVisible());
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    form->VS->setFocus();
+    VS(*form)->setFocus();
     host->journal().clear();
 
     const std::string listFile = work.write("list.txt", "ham-burger\r\nkaas-schaaf\r\n");
@@ -161,17 +154,21 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
     bool shownMidCheck = true;
     QTimer::singleShot(0, form.get(), [&] {
         ran = true;
-        during = {form->OptiesBtn->isEnabled(), form->DelAfbrBtn->isEnabled(), form->NextItem->isEnabled(),
-                  form->PrevItem->isEnabled(),  form->AfbrSpeed->isEnabled(),  form->EindeSaveBtn->isEnabled(),
-                  form->EindeBtn->isEnabled(),  form->Delete1->isEnabled(),    form->MNUndelete->isEnabled(),
-                  form->IDActief->isEnabled(),  form->Idboek->isEnabled()};
-        exitHint = form->EindeBtn->toolTip();
+        during = {button(*form, "OptiesBtn")->isEnabled(),  button(*form, "DelAfbrBtn")->isEnabled(),
+                  button(*form, "NextItem")->isEnabled(),   button(*form, "PrevItem")->isEnabled(),
+                  button(*form, "AfbrSpeed")->isEnabled(),  button(*form, "EindeSaveBtn")->isEnabled(),
+                  button(*form, "EindeBtn")->isEnabled(),   action(*form, "Delete1")->isEnabled(),
+                  action(*form, "MNUndelete")->isEnabled(), action(*form, "IDActief")->isEnabled(),
+                  action(*form, "Idboek")->isEnabled()};
+        exitHint = button(*form, "EindeBtn")->toolTip();
         form->state().DefaultFolder = listFolder();
-        for (QToolButton* button : {form->EindeSaveBtn, form->AfbrSpeed, form->DelAfbrBtn, form->NextItem})
+        for (QToolButton* button : {button(*form, "EindeSaveBtn"), button(*form, "AfbrSpeed"),
+                                    button(*form, "DelAfbrBtn"), button(*form, "NextItem")})
             button->click();
-        QTest::keyClick(form->VS, Qt::Key_Delete);
-        QTest::keyClick(form->VS, Qt::Key_Z, Qt::ControlModifier);
-        for (QAction* entry : {form->Delete1, form->MNUndelete, form->IDActief, form->Idboek})
+        QTest::keyClick(VS(*form), Qt::Key_Delete);
+        QTest::keyClick(VS(*form), Qt::Key_Z, Qt::ControlModifier);
+        for (QAction* entry : {action(*form, "Delete1"), action(*form, "MNUndelete"),
+                               action(*form, "IDActief"), action(*form, "Idboek")})
             entry->trigger();
         // The handlers themselves refuse too.
         form->EindeSaveClick();
@@ -180,9 +177,9 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
         form->AfbrSpeedClick();
         form->CBClick();
         form->VSDblClick();
-        shownMidCheck = form->CB->isVisible();
+        shownMidCheck = CB(*form)->isVisible();
     });
-    form->Idboek->trigger();
+    action(*form, "Idboek")->trigger();
     settle();
 
     ASSERT_TRUE(ran) << "the check processed its messages";
@@ -198,10 +195,11 @@ TEST_F(ListKeeping, ListCommandsDoNothingWhileACheckRuns) {
     EXPECT_EQ(form->statusText().toStdString(), fullStatus);
 
     // Afterwards everything is back.
-    EXPECT_TRUE(form->EindeSaveBtn->isEnabled() && form->AfbrSpeed->isEnabled() && form->DelAfbrBtn->isEnabled());
-    EXPECT_TRUE(form->Delete1->isEnabled());
-    EXPECT_TRUE(form->MNUndelete->isEnabled());
-    EXPECT_TRUE(form->IDActief->isEnabled());
+    EXPECT_TRUE(button(*form, "EindeSaveBtn")->isEnabled() && button(*form, "AfbrSpeed")->isEnabled() &&
+                button(*form, "DelAfbrBtn")->isEnabled());
+    EXPECT_TRUE(action(*form, "Delete1")->isEnabled());
+    EXPECT_TRUE(action(*form, "MNUndelete")->isEnabled());
+    EXPECT_TRUE(action(*form, "IDActief")->isEnabled());
 }
 
 TEST_F(ListKeeping, AStoppedCheckSaysSoInTheStatusLine) {
@@ -212,8 +210,8 @@ TEST_F(ListKeeping, AStoppedCheckSaysSoInTheStatusLine) {
               std::to_string(full) + " words in list; " + std::to_string(form->state().HyphenationCount) +
                   " hyphenations");
 
-    QTimer::singleShot(0, form->EindeBtn, &QToolButton::click);
-    form->Idboek->trigger();
+    QTimer::singleShot(0, button(*form, "EindeBtn"), &QToolButton::click);
+    action(*form, "Idboek")->trigger();
     const int stopped = form->state().WordList.count();
     ASSERT_LT(stopped, full);
     EXPECT_EQ(form->statusText().toStdString(), "Stopped: " + std::to_string(stopped) + " words so far");
@@ -226,19 +224,19 @@ TEST_F(ListKeeping, TitleMarksAListChangedSinceItWasBuiltLoadedOrSaved) {
         EXPECT_EQ(form->isWindowModified(), form->state().ListModified);
         return form->isWindowModified();
     };
-    form->IDActief->trigger();
+    action(*form, "IDActief")->trigger();
     EXPECT_FALSE(marked());
-    form->DelAfbrBtn->click();
+    button(*form, "DelAfbrBtn")->click();
     EXPECT_TRUE(marked());
     EXPECT_EQ(form->windowHandle()->title().toStdString(), "Cesurix*");
     form->state().DefaultFolder = listFolder();
-    form->EindeSaveBtn->click();
+    button(*form, "EindeSaveBtn")->click();
     EXPECT_FALSE(marked()) << "saved";
-    form->MNUndelete->trigger();
+    action(*form, "MNUndelete")->trigger();
     EXPECT_TRUE(marked());
-    form->IDActief->trigger();
+    action(*form, "IDActief")->trigger();
     EXPECT_FALSE(marked()) << "built anew";
-    form->DelAfbrBtn->click();
+    button(*form, "DelAfbrBtn")->click();
     form->runCheck([](commands::CheckEnvironment&) {});
     EXPECT_TRUE(marked()) << "a check that built nothing leaves the list as it was";
 }
@@ -250,9 +248,9 @@ TEST_F(ListKeeping, AChangedListIsKeptBeforeItIsDiscarded) {
         std::function<void(TForm1&)> discard;
         bool closes;
     } cases[] = {
-        {"Exit", [](TForm1& f) { f.EindeBtn->click(); }, true},
+        {"Exit", [](TForm1& f) { button(f, "EindeBtn")->click(); }, true},
         {"close box", [](TForm1& f) { f.close(); }, true},
-        {"new check", [](TForm1& f) { f.Idboek->trigger(); }, false},
+        {"new check", [](TForm1& f) { action(f, "Idboek")->trigger(); }, false},
         {"drop of InDesign files", [&](TForm1& f) { f.HandleDroppedFiles({dropped}); }, false},
     };
     for (const auto& c : cases) {
@@ -262,7 +260,7 @@ TEST_F(ListKeeping, AChangedListIsKeptBeforeItIsDiscarded) {
         EXPECT_FALSE(HasRecoveryList());
         form->IdboekClick();
         form->state().DefaultFolder = listFolder();
-        form->DelAfbrBtn->click();
+        button(*form, "DelAfbrBtn")->click();
         const Occurrences shown = occurrencesOf(form->state().WordList);
 
         c.discard(*form);
@@ -281,8 +279,8 @@ TEST_F(ListKeeping, AChangedListThatCannotBeKeptKeepsTheWindowOpen) {
     const std::string blocked = work.write("not-a-folder", "");
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(blocked));
     startDocument();
-    form->IDActief->trigger();
-    form->DelAfbrBtn->click();
+    action(*form, "IDActief")->trigger();
+    button(*form, "DelAfbrBtn")->click();
     form->close();
     settle();
     EXPECT_TRUE(form->isVisible());
@@ -295,7 +293,7 @@ TEST_F(ListKeeping, AChangedListThatCannotBeKeptKeepsTheWindowOpen) {
 
 TEST_F(ListKeeping, AnUnchangedListIsNotKept) {
     startDocument();
-    form->IDActief->trigger();
+    action(*form, "IDActief")->trigger();
     form->close();
     EXPECT_FALSE(HasRecoveryList());
 }
@@ -303,39 +301,39 @@ TEST_F(ListKeeping, AnUnchangedListIsNotKept) {
 TEST_F(ListKeeping, RestoreLoadsTheKeptListBackIntoItsFolder) {
     startDocument();
     ASSERT_TRUE(form->OptiePopPopup());
-    EXPECT_FALSE(form->MNRestore->isEnabled()) << "nothing kept yet";
-    form->IDActief->trigger();
+    EXPECT_FALSE(action(*form, "MNRestore")->isEnabled()) << "nothing kept yet";
+    action(*form, "IDActief")->trigger();
     form->state().DefaultFolder = listFolder();
-    form->DelAfbrBtn->click();
+    button(*form, "DelAfbrBtn")->click();
     const std::vector<std::string> before = allRows();
     form->close();
 
     startDocument();
     ASSERT_TRUE(form->OptiePopPopup());
-    ASSERT_TRUE(form->MNRestore->isEnabled());
-    form->MNRestore->trigger();
+    ASSERT_TRUE(action(*form, "MNRestore")->isEnabled());
+    action(*form, "MNRestore")->trigger();
     EXPECT_EQ(allRows(), before);
     EXPECT_EQ(form->statusText().toStdString(), "2 words in list; 2 hyphenations");
     EXPECT_EQ(form->state().DefaultFolder, listFolder());
     EXPECT_TRUE(form->isWindowModified()) << "saved nowhere yet";
-    form->EindeSaveBtn->click();
+    button(*form, "EindeSaveBtn")->click();
     EXPECT_TRUE(std::filesystem::exists(work.file(kWorkFileName)));
 }
 
 TEST_F(ListKeeping, RestoreOverAChangedListKeepsThatListInstead) {
     startDocument();
-    form->IDActief->trigger();
-    form->DelAfbrBtn->click(); // ham!burger
+    action(*form, "IDActief")->trigger();
+    button(*form, "DelAfbrBtn")->click(); // ham!burger
     form->close();
     startDocument();
-    form->IDActief->trigger();
-    form->NextItem->click();
-    form->DelAfbrBtn->click(); // kaas!schaaf
+    action(*form, "IDActief")->trigger();
+    button(*form, "NextItem")->click();
+    button(*form, "DelAfbrBtn")->click(); // kaas!schaaf
     const std::vector<std::string> changed = allRows();
 
-    form->MNRestore->trigger();
+    action(*form, "MNRestore")->trigger();
     EXPECT_EQ(allRows(), (std::vector<std::string>{"kaas!schaaf 1:2", "zeb!ra 1:3"}));
-    form->MNRestore->trigger();
+    action(*form, "MNRestore")->trigger();
     EXPECT_EQ(allRows(), changed) << "the list shown before was kept in its place";
 }
 

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QActionGroup>
+#include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,38 +12,24 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 
-#include "util/utf.h"
 #include "commands/check_commands.h"
 #include "commands/list_commands.h"
 #include "dialogs/vraag_box.h"
 #include "host/standin_host.h"
-#include "ui/cesurix_application.h"
+#include "tests/ui/form_controls.h"
 #include "ui/word_list_model.h"
 #include "util/tick_count.h"
+#include "util/utf.h"
 #include "util/version_info.h"
 
 namespace {
 
-class QtEnvironment final : public ::testing::Environment {
-public:
-    void SetUp() override {
-        static int argc = 1;
-        static char name[] = "ui_tests";
-        static char* argv[] = {name, nullptr};
-        // A changed list is kept in the user's data folder: never the real one.
-        static QTemporaryDir dataHome;
-        qputenv("XDG_DATA_HOME", dataHome.path().toLocal8Bit());
-        if (!QApplication::instance())
-            new CesurixApplication(argc, argv);
-    }
-};
-const auto* const kQt = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+using testsupport::control;
 
 const std::string kDemo = CESURIX_SOURCE_DIR "/samples/demo";
 
@@ -89,14 +76,13 @@ protected:
         bool operator==(const Buttons&) const = default;
     };
     Buttons buttons() const {
-        return {form->OptiesBtn->isEnabled(), form->DelAfbrBtn->isEnabled(), form->NextItem->isEnabled(),
-                form->PrevItem->isEnabled(),  form->AfbrSpeed->isEnabled(),  form->EindeSaveBtn->isEnabled(),
-                form->EindeBtn->isEnabled()};
+        return {button(*form, "OptiesBtn")->isEnabled(), button(*form, "DelAfbrBtn")->isEnabled(),
+                button(*form, "NextItem")->isEnabled(),  button(*form, "PrevItem")->isEnabled(),
+                button(*form, "AfbrSpeed")->isEnabled(), button(*form, "EindeSaveBtn")->isEnabled(),
+                button(*form, "EindeBtn")->isEnabled()};
     }
-    QString row(int r) const {
-        return form->VS->model()->data(form->VS->model()->index(r, 0)).toString();
-    }
-    int rows() const { return form->VS->model()->rowCount(); }
+    QString row(int r) const { return VS(*form)->model()->data(VS(*form)->model()->index(r, 0)).toString(); }
+    int rows() const { return VS(*form)->model()->rowCount(); }
     void fillWords(int n) {
         for (int i = 0; i < n; ++i) {
             std::u16string word = u"w!";
@@ -120,28 +106,32 @@ TEST_F(Window, StartsWithTheDesignAndOnlyTheAlwaysAvailableButtons) {
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(form->size(), QSize(381, 319));
-    EXPECT_EQ(form->Edit->geometry(), QRect(60, 8, 315, 31)) << "placed by FormResize";
-    EXPECT_EQ(form->Edit->font().pixelSize(), 17);
-    EXPECT_EQ(form->Panel4->height(), 41);
-    EXPECT_EQ(form->StatusBar->height(), 25);
-    EXPECT_EQ(form->Panel3->height(), 37);
-    EXPECT_EQ(form->ProgressBar->height(), 12);
-    EXPECT_FALSE(form->ProgressBar->isVisible());
-    EXPECT_EQ(form->OptiesBtn->size(), QSize(30, 24));
-    EXPECT_EQ(form->OptiesBtn->iconSize(), QSize(22, 18));
-    EXPECT_FALSE(form->CB->isVisible());
+    EXPECT_EQ(Edit(*form)->geometry(), QRect(60, 8, 315, 31)) << "placed by FormResize";
+    EXPECT_EQ(Edit(*form)->font().pixelSize(), 17);
+    EXPECT_EQ(control<QWidget>(*form, "Panel4")->height(), 41);
+    EXPECT_EQ(control<QStatusBar>(*form, "StatusBar")->height(), 25);
+    EXPECT_EQ(control<QWidget>(*form, "Panel3")->height(), 37);
+    EXPECT_EQ(control<QProgressBar>(*form, "ProgressBar")->height(), 12);
+    EXPECT_FALSE(control<QProgressBar>(*form, "ProgressBar")->isVisible());
+    EXPECT_EQ(button(*form, "OptiesBtn")->size(), QSize(30, 24));
+    EXPECT_EQ(button(*form, "OptiesBtn")->iconSize(), QSize(22, 18));
+    EXPECT_FALSE(CB(*form)->isVisible());
 
     EXPECT_EQ(buttons(), (Buttons{true, false, false, false, true, false, true}));
     EXPECT_EQ(form->statusText(), "");
-    EXPECT_EQ(form->timel->text(), "");
-    EXPECT_TRUE(form->IDActief->isVisible());
-    EXPECT_FALSE(form->Idboek->isVisible());
+    EXPECT_EQ(control<QLabel>(*form, "timel")->text(), "");
+    EXPECT_TRUE(action(*form, "IDActief")->isVisible());
+    EXPECT_FALSE(action(*form, "Idboek")->isVisible());
     EXPECT_EQ(form->state().InDesignVersion, 6);
 
     const std::pair<QToolButton*, const char*> hints[] = {
-        {form->OptiesBtn, "Options"},  {form->DelAfbrBtn, "Delete item"},        {form->NextItem, "Skip item"},
-        {form->PrevItem, "Back"},      {form->AfbrSpeed, "Load file to check"}, {form->EindeSaveBtn, "Save file"},
-        {form->EindeBtn, "Exit"},
+        {button(*form, "OptiesBtn"), "Options"},
+        {button(*form, "DelAfbrBtn"), "Delete item"},
+        {button(*form, "NextItem"), "Skip item"},
+        {button(*form, "PrevItem"), "Back"},
+        {button(*form, "AfbrSpeed"), "Load file to check"},
+        {button(*form, "EindeSaveBtn"), "Save file"},
+        {button(*form, "EindeBtn"), "Exit"},
     };
     for (const auto& [button, hint] : hints)
         EXPECT_EQ(button->toolTip(), hint);
@@ -154,23 +144,23 @@ TEST_F(Window, OptionsMenuHasEveryEntryWithItsStartState) {
         const char* caption;
         bool checkable, checked;
     } entries[] = {
-        {form->IDActief, "Check &active document", false, false},
-        {form->Idboek, "Check book", false, false},
-        {form->MNRestore, "Restore discarded list", false, false},
-        {form->Include1->menuAction(), "Include", false, false},
-        {form->mettabel, "Tables", true, true},
-        {form->metfootnotes, "Footnotes", true, true},
-        {form->plussoft, "Discretionary hyphens", true, false},
-        {form->pagenumbers, "Page numbers (in files only)", true, false},
-        {form->Display1->menuAction(), "Display", false, false},
-        {form->HintBtn, "&Hints off", false, false},
-        {form->Keepontop1, "Keep on top", true, true},
-        {form->Hyphentoken1->menuAction(), "Display hyphen (list)", false, false},
-        {form->excla1, "Exclamation mark", true, true},
-        {form->Underscore1, "Underscore", true, false},
-        {form->ilde1, "Tilde", true, false},
-        {form->Hyphen1, "Hyphen", true, false},
-        {form->MNOver, "&About", false, false},
+        {action(*form, "IDActief"), "Check &active document", false, false},
+        {action(*form, "Idboek"), "Check book", false, false},
+        {action(*form, "MNRestore"), "Restore discarded list", false, false},
+        {menu(*form, "Include1")->menuAction(), "Include", false, false},
+        {action(*form, "mettabel"), "Tables", true, true},
+        {action(*form, "metfootnotes"), "Footnotes", true, true},
+        {action(*form, "plussoft"), "Discretionary hyphens", true, false},
+        {action(*form, "pagenumbers"), "Page numbers (in files only)", true, false},
+        {menu(*form, "Display1")->menuAction(), "Display", false, false},
+        {action(*form, "HintBtn"), "&Hints off", false, false},
+        {action(*form, "Keepontop1"), "Keep on top", true, true},
+        {menu(*form, "Hyphentoken1")->menuAction(), "Display hyphen (list)", false, false},
+        {action(*form, "excla1"), "Exclamation mark", true, true},
+        {action(*form, "Underscore1"), "Underscore", true, false},
+        {action(*form, "ilde1"), "Tilde", true, false},
+        {action(*form, "Hyphen1"), "Hyphen", true, false},
+        {action(*form, "MNOver"), "&About", false, false},
     };
     for (const auto& e : entries) {
         SCOPED_TRACE(e.caption);
@@ -178,12 +168,14 @@ TEST_F(Window, OptionsMenuHasEveryEntryWithItsStartState) {
         EXPECT_EQ(e.action->isCheckable(), e.checkable);
         EXPECT_EQ(e.action->isChecked(), e.checked);
     }
-    EXPECT_TRUE(form->excla1->actionGroup() && form->excla1->actionGroup()->isExclusive());
-    EXPECT_EQ(form->OptiePop->actions().size(), 8) << "2 checks, Restore, N4, Include, Display, N2, About";
+    EXPECT_TRUE(action(*form, "excla1")->actionGroup() &&
+                action(*form, "excla1")->actionGroup()->isExclusive());
+    EXPECT_EQ(menu(*form, "OptiePop")->actions().size(), 8)
+        << "2 checks, Restore, N4, Include, Display, N2, About";
     EXPECT_TRUE(form->state().Include.mettabel && form->state().Include.metfootnotes);
 
-    form->pagenumbers->trigger();
-    form->mettabel->trigger();
+    action(*form, "pagenumbers")->trigger();
+    action(*form, "mettabel")->trigger();
     EXPECT_TRUE(form->state().Include.pagenumbers);
     EXPECT_FALSE(form->state().Include.mettabel);
 }
@@ -204,100 +196,100 @@ TEST_F(Window, OptionsMenuOffersTheChecksInDesignCanRun) {
         form.reset();
         startWith(c.document, c.book);
         ASSERT_TRUE(form->OptiePopPopup());
-        EXPECT_EQ(form->IDActief->isVisible(), c.active);
-        EXPECT_EQ(form->Idboek->isVisible(), c.bookEntry);
+        EXPECT_EQ(action(*form, "IDActief")->isVisible(), c.active);
+        EXPECT_EQ(action(*form, "Idboek")->isVisible(), c.bookEntry);
     }
 }
 
 TEST_F(Window, OptionsMenuWithoutInDesignReportsAndStaysShut) {
     start(nullptr);
-    form->Idboek->setVisible(true);
-    form->OptiesBtn->click();
+    action(*form, "Idboek")->setVisible(true);
+    button(*form, "OptiesBtn")->click();
     settle();
-    EXPECT_FALSE(form->OptiePop->isVisible());
-    EXPECT_TRUE(form->Idboek->isVisible()) << "keeps its previous visibility";
+    EXPECT_FALSE(menu(*form, "OptiePop")->isVisible());
+    EXPECT_TRUE(action(*form, "Idboek")->isVisible()) << "keeps its previous visibility";
     EXPECT_EQ(TVraagBoxDlg::lastSummary(),
               "error: InDesign is not running: no automation server for InDesign.Application.CS5");
 }
 
 TEST_F(Window, CheckFromTheMenuFillsTheList) {
     startWith(true, false);
-    form->IDActief->trigger();
+    action(*form, "IDActief")->trigger();
     ASSERT_EQ(rows(), 3);
     EXPECT_EQ(row(0), "ham!burger 1:1;  2:1");
     EXPECT_EQ(row(2), "zeb!ra 1:3");
     EXPECT_EQ(form->statusText(), "3 words in list; 4 hyphenations");
-    EXPECT_EQ(form->Edit->text(), "ham-burger");
-    EXPECT_EQ(form->VS->currentIndex().row(), 0);
+    EXPECT_EQ(Edit(*form)->text(), "ham-burger");
+    EXPECT_EQ(VS(*form)->currentIndex().row(), 0);
     EXPECT_EQ(buttons(), (Buttons{true, true, true, false, true, true, true}));
     EXPECT_FALSE(form->state().ScanBusy);
-    EXPECT_FALSE(form->Timer->isActive());
-    EXPECT_EQ(form->EindeBtn->toolTip(), "Exit without saving");
-    EXPECT_FALSE(form->ProgressBar->isVisible());
+    EXPECT_FALSE(control<QTimer>(*form, "Timer")->isActive());
+    EXPECT_EQ(button(*form, "EindeBtn")->toolTip(), "Exit without saving");
+    EXPECT_FALSE(control<QProgressBar>(*form, "ProgressBar")->isVisible());
 }
 
 TEST_F(Window, WalkingDeletingAndUndoThroughTheControls) {
     startWith(true, false);
-    form->IDActief->trigger();
-    form->NextItem->click();
-    form->NextItem->click();
-    EXPECT_EQ(form->Edit->text(), "zeb-ra");
+    action(*form, "IDActief")->trigger();
+    button(*form, "NextItem")->click();
+    button(*form, "NextItem")->click();
+    EXPECT_EQ(Edit(*form)->text(), "zeb-ra");
     EXPECT_EQ(buttons(), (Buttons{true, true, false, true, true, true, true}));
-    form->PrevItem->click();
-    EXPECT_EQ(form->Edit->text(), "kaas-schaaf");
+    button(*form, "PrevItem")->click();
+    EXPECT_EQ(Edit(*form)->text(), "kaas-schaaf");
 
     // Keyboard: the view's own navigation, then the edit field follows on key release.
-    form->VS->setFocus();
-    QTest::keyClick(form->VS, Qt::Key_Up);
-    EXPECT_EQ(form->Edit->text(), "ham-burger");
-    QTest::keyClick(form->VS, Qt::Key_End);
-    EXPECT_EQ(form->Edit->text(), "zeb-ra");
+    VS(*form)->setFocus();
+    QTest::keyClick(VS(*form), Qt::Key_Up);
+    EXPECT_EQ(Edit(*form)->text(), "ham-burger");
+    QTest::keyClick(VS(*form), Qt::Key_End);
+    EXPECT_EQ(Edit(*form)->text(), "zeb-ra");
 
     // A click on a row makes it current.
-    const QRect second = form->VS->visualRect(form->VS->model()->index(1, 0));
-    QTest::mouseClick(form->VS->viewport(), Qt::LeftButton, {}, second.center());
-    EXPECT_EQ(form->Edit->text(), "kaas-schaaf");
+    const QRect second = VS(*form)->visualRect(VS(*form)->model()->index(1, 0));
+    QTest::mouseClick(VS(*form)->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(Edit(*form)->text(), "kaas-schaaf");
     // Typing searches the rows; the edit field follows only at the next navigation.
-    QTest::keyClicks(form->VS, "ze");
-    EXPECT_EQ(form->VS->currentIndex().row(), 2);
-    EXPECT_EQ(form->Edit->text(), "kaas-schaaf");
+    QTest::keyClicks(VS(*form), "ze");
+    EXPECT_EQ(VS(*form)->currentIndex().row(), 2);
+    EXPECT_EQ(Edit(*form)->text(), "kaas-schaaf");
     form->VSClick();
-    EXPECT_EQ(form->Edit->text(), "zeb-ra");
+    EXPECT_EQ(Edit(*form)->text(), "zeb-ra");
 
-    form->DelAfbrBtn->click();
+    button(*form, "DelAfbrBtn")->click();
     EXPECT_EQ(form->statusText(), "2 words in list");
-    EXPECT_EQ(form->Edit->text(), "kaas-schaaf") << "the new last word is current";
-    form->DelAfbrBtn->click();
-    form->DelAfbrBtn->click();
+    EXPECT_EQ(Edit(*form)->text(), "kaas-schaaf") << "the new last word is current";
+    button(*form, "DelAfbrBtn")->click();
+    button(*form, "DelAfbrBtn")->click();
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(form->statusText(), "List is empty");
-    EXPECT_EQ(form->Edit->text(), "ham-burger");
+    EXPECT_EQ(Edit(*form)->text(), "ham-burger");
     EXPECT_EQ(buttons(), (Buttons{true, false, false, false, true, false, true}));
 
-    form->MNUndelete->trigger();
+    action(*form, "MNUndelete")->trigger();
     ASSERT_EQ(rows(), 1);
     EXPECT_EQ(row(0), "ham!burger 1:1;  2:1") << "back with its locations";
     EXPECT_EQ(form->statusText(), "1 words in lijst");
-    form->MNUndelete->trigger();
-    form->MNUndelete->trigger();
+    action(*form, "MNUndelete")->trigger();
+    action(*form, "MNUndelete")->trigger();
     ASSERT_EQ(rows(), 3);
     EXPECT_EQ(row(2), "zeb!ra 1:3");
-    EXPECT_EQ(form->VS->currentIndex().row(), 2) << "appended at the end, current";
-    EXPECT_EQ(form->Edit->text(), "zeb-ra");
+    EXPECT_EQ(VS(*form)->currentIndex().row(), 2) << "appended at the end, current";
+    EXPECT_EQ(Edit(*form)->text(), "zeb-ra");
 }
 
 TEST_F(Window, RemoveAndUndoKeysWorkWhileTheListHasTheFocus) {
     startWith(true, false);
     fillWords(26);
     form->activateWindow();
-    form->VS->setFocus();
+    VS(*form)->setFocus();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     for (int i = 0; i < 26; ++i)
-        QTest::keyClick(form->VS, Qt::Key_Delete);
+        QTest::keyClick(VS(*form), Qt::Key_Delete);
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(form->state().DeletedWords.size(), 25u);
     for (int i = 0; i < 26; ++i)
-        QTest::keyClick(form->VS, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(VS(*form), Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(rows(), 25);
     EXPECT_EQ(row(0), "w!ab") << "the first removed word is gone";
     EXPECT_EQ(row(24), "w!az");
@@ -305,17 +297,17 @@ TEST_F(Window, RemoveAndUndoKeysWorkWhileTheListHasTheFocus) {
 
 TEST_F(Window, DisplayHyphenChangesRowsNotTheEditField) {
     startWith(true, false);
-    form->IDActief->trigger();
-    form->Underscore1->trigger();
+    action(*form, "IDActief")->trigger();
+    action(*form, "Underscore1")->trigger();
     EXPECT_EQ(row(0), "ham_burger 1:1;  2:1");
-    EXPECT_EQ(form->Edit->text(), "ham-burger");
-    EXPECT_TRUE(form->Underscore1->isChecked());
-    EXPECT_FALSE(form->excla1->isChecked());
-    form->NextItem->click();
-    EXPECT_EQ(form->Edit->text(), "kaas-schaaf");
+    EXPECT_EQ(Edit(*form)->text(), "ham-burger");
+    EXPECT_TRUE(action(*form, "Underscore1")->isChecked());
+    EXPECT_FALSE(action(*form, "excla1")->isChecked());
+    button(*form, "NextItem")->click();
+    EXPECT_EQ(Edit(*form)->text(), "kaas-schaaf");
     EXPECT_EQ(form->state().WordList.word(0), u"ham!burger");
 
-    form->pagenumbers->trigger();
+    action(*form, "pagenumbers")->trigger();
     EXPECT_EQ(row(2), "zeb_ra :-1") << "no page pass ran: empty page, line -1";
 }
 
@@ -339,15 +331,15 @@ TEST_F(Window, ListPopupShowsOnlyWhatCanBeDone) {
             form->state().DeletedWords.push_back({u"weg!gegooid", nullptr});
         fillWords(c.words);
         form->afbrpopPopup();
-        EXPECT_EQ(form->Delete1->isVisible(), c.remove);
-        EXPECT_EQ(form->MNUndelete->isVisible(), c.undo);
+        EXPECT_EQ(action(*form, "Delete1")->isVisible(), c.remove);
+        EXPECT_EQ(action(*form, "MNUndelete")->isVisible(), c.undo);
     }
-    form->afbrpop->popup(QPoint(10, 10));
-    form->afbrpop->hide();
-    EXPECT_TRUE(form->Delete1->isVisible() && form->MNUndelete->isVisible())
+    menu(*form, "afbrpop")->popup(QPoint(10, 10));
+    menu(*form, "afbrpop")->hide();
+    EXPECT_TRUE(action(*form, "Delete1")->isVisible() && action(*form, "MNUndelete")->isVisible())
         << "shown again, so their shortcuts keep working";
-    EXPECT_EQ(form->Delete1->shortcut(), QKeySequence(Qt::Key_Delete));
-    EXPECT_EQ(form->MNUndelete->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_EQ(action(*form, "Delete1")->shortcut(), QKeySequence(Qt::Key_Delete));
+    EXPECT_EQ(action(*form, "MNUndelete")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
 }
 
 TEST_F(Window, HintsOffSwallowsToolTipsForTheWholeProgram) {
@@ -360,40 +352,40 @@ TEST_F(Window, HintsOffSwallowsToolTipsForTheWholeProgram) {
             return false;
         }
     } recorder;
-    form->OptiesBtn->installEventFilter(&recorder);
+    button(*form, "OptiesBtn")->installEventFilter(&recorder);
     auto askForToolTip = [&] {
         const int before = recorder.toolTips;
-        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), form->OptiesBtn->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(form->OptiesBtn, &help);
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button(*form, "OptiesBtn")->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(button(*form, "OptiesBtn"), &help);
         return recorder.toolTips > before ? QToolTip::text() : QString();
     };
     EXPECT_EQ(askForToolTip(), "Options");
 
-    form->HintBtn->trigger();
-    EXPECT_EQ(form->HintBtn->text(), "&Hints on");
+    action(*form, "HintBtn")->trigger();
+    EXPECT_EQ(action(*form, "HintBtn")->text(), "&Hints on");
     EXPECT_FALSE(form->hintsOn());
     EXPECT_EQ(askForToolTip(), "");
 
-    form->HintBtn->trigger();
-    EXPECT_EQ(form->HintBtn->text(), "&Hints off");
+    action(*form, "HintBtn")->trigger();
+    EXPECT_EQ(action(*form, "HintBtn")->text(), "&Hints off");
     EXPECT_EQ(askForToolTip(), "Options");
     QToolTip::hideText();
 }
 
 TEST_F(Window, KeepOnTopSwitches) {
     startWith(true, false);
-    form->Keepontop1->trigger();
-    EXPECT_FALSE(form->Keepontop1->isChecked());
+    action(*form, "Keepontop1")->trigger();
+    EXPECT_FALSE(action(*form, "Keepontop1")->isChecked());
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(form->isVisible());
-    form->Keepontop1->trigger();
+    action(*form, "Keepontop1")->trigger();
     EXPECT_TRUE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(form->isVisible());
 }
 
 TEST_F(Window, AboutBoxShowsNameAndVersionCentred) {
     startWith(true, false);
-    form->MNOver->trigger();
+    action(*form, "MNOver")->trigger();
     ASSERT_EQ(TVraagBoxDlg::testRecords().size(), 1u);
     const VraagRecord& box = TVraagBoxDlg::testRecords().back();
     const std::string version = ExeFileVersion();
@@ -419,9 +411,9 @@ TEST_F(Window, Panel2ConvertsTheEditFieldWithShiftOrCtrl) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
-        form->Edit->setText(c.before);
-        QTest::mouseClick(form->Panel2, Qt::LeftButton, c.modifiers, QPoint(3, 3));
-        EXPECT_EQ(form->Edit->text(), c.after);
+        Edit(*form)->setText(c.before);
+        QTest::mouseClick(control<Square>(*form, "Panel2"), Qt::LeftButton, c.modifiers, QPoint(3, 3));
+        EXPECT_EQ(Edit(*form)->text(), c.after);
     }
 }
 
@@ -429,9 +421,9 @@ TEST_F(Window, TimerShowsTheRunningTime) {
     startWith(true, false);
     form->state().ScanStartTick = TickCount() - 65'000u;
     form->TimerTimer();
-    EXPECT_EQ(form->timel->text(), "0:01:05");
+    EXPECT_EQ(control<QLabel>(*form, "timel")->text(), "0:01:05");
     form->stopTimer();
-    EXPECT_EQ(form->timel->text(), "");
+    EXPECT_EQ(control<QLabel>(*form, "timel")->text(), "");
 }
 
 TEST_F(Window, ExitDuringABookCheckStopsItAndKeepsTheWindow) {
@@ -440,15 +432,15 @@ TEST_F(Window, ExitDuringABookCheckStopsItAndKeepsTheWindow) {
     const int fullCount = rows();
     ASSERT_GT(fullCount, 0);
 
-    QTimer::singleShot(0, form->EindeBtn, &QToolButton::click);
-    form->Idboek->trigger();
+    QTimer::singleShot(0, button(*form, "EindeBtn"), &QToolButton::click);
+    action(*form, "Idboek")->trigger();
     settle();
     EXPECT_TRUE(form->isVisible());
     EXPECT_GT(rows(), 0);
     EXPECT_LT(rows(), fullCount) << "stopped after the first document";
     EXPECT_FALSE(form->state().StopRequested);
 
-    form->EindeBtn->click();
+    button(*form, "EindeBtn")->click();
     EXPECT_FALSE(form->isVisible()) << "no check runs: Exit closes at once";
 }
 
@@ -459,7 +451,7 @@ TEST_F(Window, ClosingDuringACheckWaitsForItsEnd) {
         bool fromFiles;
     } cases[] = {
         {"close box, book check", [](TForm1& f) { f.close(); }, false},
-        {"Exit, check of files", [](TForm1& f) { f.EindeBtn->click(); }, true},
+        {"Exit, check of files", [](TForm1& f) { button(f, "EindeBtn")->click(); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -497,9 +489,9 @@ TEST_F(Window, ASecondCheckDoesNotStartInsideTheFirst) {
 
 TEST_F(Window, ErrorsEscapingAHandlerAreReportedAndTheProgramGoesOn) {
     startWith(true, false);
-    form->IDActief->trigger();
+    action(*form, "IDActief")->trigger();
     form->state().DefaultFolder = "/nonexistent-cesurix-folder/";
-    form->EindeSaveBtn->click();
+    button(*form, "EindeSaveBtn")->click();
     EXPECT_TRUE(TVraagBoxDlg::testRecords().empty()) << "posted, not shown inside the handler";
     settle();
     ASSERT_FALSE(TVraagBoxDlg::testRecords().empty());
@@ -518,12 +510,13 @@ TEST_F(Window, ListModelIsAValidModelThroughEveryChange) {
             if (type != QtDebugMsg && context.category && std::string(context.category) == "qt.modeltest")
                 complaints.push_back(text.toStdString());
         });
-    QAbstractItemModelTester tester(form->VS->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
-    form->IDActief->trigger();
+    QAbstractItemModelTester tester(VS(*form)->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    action(*form, "IDActief")->trigger();
     form->DeleteClick();
     form->MNUndeleteClick();
     form->excla1Click(2);
-    form->IDActief->trigger();
+    action(*form, "IDActief")->trigger();
     fillWords(3);
     form->state().WordList.clear();
     form->ShowWordList();
