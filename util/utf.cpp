@@ -57,6 +57,17 @@ void forEachCodePoint(std::string_view text, Valid valid, Invalid invalid) {
     }
 }
 
+/// The code point at text[i]: a surrogate pair is joined (and i moved onto its second unit);
+/// a lone surrogate is returned as it stands.
+char32_t codePointAt(std::u16string_view text, size_t& i) {
+    const char32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        ++i;
+        return 0x10000 + ((c - 0xD800) << 10) + (text[i] - 0xDC00);
+    }
+    return c;
+}
+
 } // namespace
 
 void appendUtf8(std::string& out, char32_t c) {
@@ -133,14 +144,9 @@ std::string utf16ToUtf8(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
+        char32_t c = codePointAt(text, i);
+        if (c >= 0xD800 && c <= 0xDFFF)
             c = kReplacement;
-        }
         appendUtf8(out, c);
     }
     return out;
@@ -169,17 +175,13 @@ std::string utf16ToPath(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= kEscapedByteBase + 0x80 && c <= kEscapedByteBase + 0xFF) {
+        char32_t c = codePointAt(text, i);
+        if (c >= kEscapedByteBase + 0x80 && c <= kEscapedByteBase + 0xFF) {
             out += static_cast<char>(c - kEscapedByteBase);
             continue;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = kReplacement;
         }
+        if (c >= 0xD800 && c <= 0xDFFF)
+            c = kReplacement;
         appendUtf8(out, c);
     }
     return out;

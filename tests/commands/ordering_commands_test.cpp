@@ -10,6 +10,7 @@
 #include "commands/program_state.h"
 #include "core/collation.h"
 #include "tests/support/port_fakes.h"
+#include "tests/support/word_lists.h"
 #include "util/utf.h"
 
 // The merge and the numbered list as the commands run them: the texts they show.
@@ -22,36 +23,10 @@ using testsupport::RecordingMessages;
 using testsupport::RecordingView;
 using testsupport::RecordingWindow;
 
-std::unique_ptr<Treclist> occurrence(int story, std::string page = {}, int pageline = -1) {
-    auto list = std::make_unique<Treclist>();
-    auto rec = std::make_unique<hyphenrec>();
-    rec->story = story;
-    rec->page = std::move(page);
-    rec->pageline = pageline;
-    list->add(std::move(rec));
-    return list;
-}
-
-// One entry per word, each with one occurrence whose story is the entry's position.
-void fill(TMyStringList& list, const std::vector<std::u16string>& words) {
-    for (size_t i = 0; i < words.size(); ++i)
-        list.add(words[i], occurrence(static_cast<int>(i)));
-}
-
-std::vector<std::u16string> wordsOf(const TMyStringList& list) {
-    std::vector<std::u16string> words;
-    for (int i = 0; i < list.count(); ++i)
-        words.push_back(list.word(i));
-    return words;
-}
-
-std::vector<int> storiesOf(const TMyStringList& list, int index) {
-    std::vector<int> stories;
-    const Treclist* occurrences = list.occurrences(index);
-    for (int k = 0; occurrences && k < occurrences->count(); ++k)
-        stories.push_back(occurrences->record(k)->story);
-    return stories;
-}
+using testsupport::fill;
+using testsupport::occurrence;
+using testsupport::storiesOf;
+using testsupport::wordsOf;
 
 TEST(SortAndMerge, MergesEqualWordsIgnoringCaseAndDropsEmptyWords) {
     ProgramState state;
