@@ -222,7 +222,7 @@ int run(const Options& options) {
     state.Include.metfootnotes = !options.noFootnotes;
     state.Include.plussoft = options.soft;
     state.Include.pagenumbers = options.pages;
-    commands::excla1Click(state, options.hyphenTag);
+    commands::excla1Click(state.HyphenToken, options.hyphenTag);
     commands::CheckEnvironment env{state, window, messages, host.get()};
 
     bool escaped = false;

@@ -14,7 +14,6 @@
 #include "commands/program_state.h"
 #include "core/classify_file.h"
 #include "core/collation.h"
-#include "core/file_kind.h"
 #include "core/list_files.h"
 #include "core/ordering.h"
 #include "indesign/scan.h"
@@ -194,7 +193,7 @@ void AfbrSpeedOpen(CheckEnvironment& env, const std::vector<std::string>& chosen
         return;
     ProgramState& state = env.state;
     state.DefaultFolder = util::FolderOfPath(first);
-    const auto kind = static_cast<FileKind>(ClassifyFile(first));
+    const auto kind = ClassifyFile(first);
     if (kind == FileKind::InDesign) {
         env.window.setEditText(u"");
         if (ScanDocuments(env, chosen, false))
@@ -226,7 +225,7 @@ bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped) {
         return false;
     ProgramState& state = env.state;
     const std::string& first = dropped.front();
-    auto kind = static_cast<FileKind>(ClassifyFile(first));
+    auto kind = ClassifyFile(first);
     if (kind == FileKind::Unusable) {
         showCentredError(env.messages, {"Bestand " + first, "kan niet geopend worden"});
         return true;

@@ -207,11 +207,11 @@ ToolbarStates toolbarStates(ProgramState& state, bool enabled, bool checkRunning
     return states;
 }
 
-bool excla1Click(ProgramState& state, int tag) {
+bool excla1Click(char16_t& hyphenToken, int tag) {
     static constexpr char16_t kTokens[] = {u'!', u'_', u'~', u'-'};
     if (tag < 0 || tag > 3)
         return false;
-    state.HyphenToken = kTokens[tag];
+    hyphenToken = kTokens[tag];
     return true;
 }
 

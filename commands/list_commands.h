@@ -63,8 +63,8 @@ struct ToolbarStates {
 /// or `checkRunning`) only `OptiesBtn` and `EindeBtn`; else by the list and its current word.
 ToolbarStates toolbarStates(ProgramState& state, bool enabled, bool checkRunning = false);
 
-/// `HyphenToken` for the tag of a "Display hyphen (list)" entry: 0 "!", 1 "_", 2 "~", 3 "-".
-/// Another tag leaves it as it is. Returns whether the tag was known.
-bool excla1Click(ProgramState& state, int tag);
+/// Sets the display hyphen (`HyphenToken`) for the tag of a "Display hyphen (list)" entry:
+/// 0 "!", 1 "_", 2 "~", 3 "-". Another tag leaves it as it is. Returns whether the tag was known.
+bool excla1Click(char16_t& hyphenToken, int tag);
 
 } // namespace commands

@@ -8,33 +8,33 @@
 
 #include "util/ascii.h"
 
-int ClassifyFirstLine(std::string_view line) {
+FileKind ClassifyFirstLine(std::string_view line) {
     if (line.size() >= 2 && static_cast<unsigned char>(line[0]) == 0xFF &&
         static_cast<unsigned char>(line[1]) == 0xFE)
-        return kFileKindNumbered;
+        return FileKind::Numbered;
     if (line.size() >= 100)
-        return kFileKindUnusable;
+        return FileKind::Unusable;
     const size_t space = line.find(' ');
     if (space == std::string_view::npos)
-        return kFileKindUnusable;
+        return FileKind::Unusable;
     if (line.find_first_of("!-") == std::string_view::npos)
-        return kFileKindUnusable;
+        return FileKind::Unusable;
     const std::string_view number = line.substr(0, space);
-    return number.find_first_not_of("0123456789") == std::string_view::npos ? kFileKindNumbered
-                                                                            : kFileKindWordList;
+    return number.find_first_not_of("0123456789") == std::string_view::npos ? FileKind::Numbered
+                                                                            : FileKind::WordList;
 }
 
-int ClassifyFile(const std::string& path) {
+FileKind ClassifyFile(const std::string& path) {
     if (util::hasExtension(path, ".indd"))
-        return kFileKindInDesign;
+        return FileKind::InDesign;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        return kFileKindUnusable;
+        return FileKind::Unusable;
     // A pipe, a device or a folder is no list, and reading one could wait or never end.
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return kFileKindUnusable;
+        return FileKind::Unusable;
     }
     // 100 bytes decide: a longer first line is unusable whatever follows.
     char head[100];
@@ -52,7 +52,7 @@ int ClassifyFile(const std::string& path) {
     }
     ::close(fd);
     if (!readable)
-        return kFileKindUnusable;
+        return FileKind::Unusable;
     std::string_view line(head, got);
     line = line.substr(0, line.find_first_of("\r\n"));
     return ClassifyFirstLine(line);

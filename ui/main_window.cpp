@@ -737,7 +737,7 @@ void TForm1::afbrpopPopup() {
 }
 
 void TForm1::excla1Click(int tag) {
-    if (!commands::excla1Click(m_state, tag))
+    if (!commands::excla1Click(m_state.HyphenToken, tag))
         return;
     if (QAction* entry = m_hyphenGroup->actions().value(tag))
         entry->setChecked(true);

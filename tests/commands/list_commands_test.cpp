@@ -350,10 +350,10 @@ TEST_F(WordListView, PopupEntriesFollowListAndHistory) {
 TEST_F(WordListView, DisplayHyphenTags) {
     const char16_t tokens[] = {u'!', u'_', u'~', u'-'};
     for (int tag = 3; tag >= 0; --tag) {
-        EXPECT_TRUE(excla1Click(state, tag));
+        EXPECT_TRUE(excla1Click(state.HyphenToken, tag));
         EXPECT_EQ(state.HyphenToken, tokens[tag]);
     }
-    EXPECT_FALSE(excla1Click(state, 4));
+    EXPECT_FALSE(excla1Click(state.HyphenToken, 4));
     EXPECT_EQ(state.HyphenToken, u'!');
 }
 

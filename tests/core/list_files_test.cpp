@@ -200,10 +200,10 @@ TEST_F(ListFiles, ClassifyFileByNameAndFirstLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ClassifyFile(write(c.name, c.bytes)), c.expected);
+        EXPECT_EQ(static_cast<int>(ClassifyFile(write(c.name, c.bytes))), c.expected);
     }
-    EXPECT_EQ(ClassifyFile(path("missing.txt")), 99);
-    EXPECT_EQ(ClassifyFile(folder()), 99);
+    EXPECT_EQ(static_cast<int>(ClassifyFile(path("missing.txt"))), 99);
+    EXPECT_EQ(static_cast<int>(ClassifyFile(folder())), 99);
 }
 
 TEST_F(ListFiles, FailedWriteLeavesTheEarlierFileIntact) {
@@ -332,7 +332,7 @@ TEST_F(ListFiles, FilesThatAreNotRegularAreRefusedBeforeReading) {
         SCOPED_TRACE(file);
         {
             PipeWriter writer(fifo);
-            EXPECT_EQ(ClassifyFile(file), kFileKindUnusable);
+            EXPECT_EQ(ClassifyFile(file), FileKind::Unusable);
         }
         {
             PipeWriter writer(fifo);
