@@ -215,7 +215,8 @@ int run(const Options& options) {
     ProgramState state(&view);
     TextWindow window(state, stderr, options.quiet);
     TextMessages messages(stderr);
-    state.AnsiCodePage = LocaleAnsiCodePage(options.locale ? *options.locale : ctypeLocaleFromEnvironment());
+    state.AnsiCodePage =
+        core::LocaleAnsiCodePage(options.locale ? *options.locale : core::ctypeLocaleFromEnvironment());
     if (options.locale)
         state.CollationLocale = options.locale->substr(0, options.locale->find_first_of(".@"));
     state.Include.mettabel = !options.noTables;

@@ -204,7 +204,7 @@ void BM_AnalysisAlone(benchmark::State& bench) {
             context.FootnoteRefLines.assign(64, 0);
             const std::span<const std::u16string> list(sequence);
             for (size_t i = 0; i < sequence.size(); ++i)
-                AnalyseLine(list, static_cast<int>(i), false, context, state.WordList);
+                core::AnalyseLine(list, static_cast<int>(i), false, context, state.WordList);
         }
         if (merge)
             commands::SortAndMerge(state, messages);

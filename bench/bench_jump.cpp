@@ -54,7 +54,7 @@ void BM_OccurrenceTexts(benchmark::State& state) {
     const bool pagenumbers = state.range(1) != 0;
     for (auto _ : state) {
         for (const hyphenrec& rec : records)
-            benchmark::DoNotOptimize(OccurrenceText(rec, pagenumbers));
+            benchmark::DoNotOptimize(core::OccurrenceText(rec, pagenumbers));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -135,7 +135,7 @@ void BM_AnalyseLine(benchmark::State& state) {
         LineContext context;
         context.discretionary = true;
         for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-            AnalyseLine(lines, i, false, context, wordList);
+            core::AnalyseLine(lines, i, false, context, wordList);
         state.PauseTiming();
         state.counters["occurrences"] = wordList.count();
         wordList.clear();
@@ -171,7 +171,7 @@ void BM_WordListBytesPerOccurrence(benchmark::State& state) {
         LineContext context;
         const size_t before = heapInUse();
         for (int i = 0; i < static_cast<int>(lines.size()); ++i)
-            AnalyseLine(lines, i, false, context, wordList);
+            core::AnalyseLine(lines, i, false, context, wordList);
         const size_t after = heapInUse();
         state.counters["occurrences"] = wordList.count();
         state.counters["bytes_per_occurrence"] =

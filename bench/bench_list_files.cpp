@@ -67,9 +67,12 @@ void BM_Save(benchmark::State& state, Writer Save, TMyStringList& (*list)(), con
         Save(source, path);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(path)));
 }
-BENCHMARK_CAPTURE(BM_Save, work_file, SaveWorkFile, splitList, kWorkFileName)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Save, per_page, SavePerPage, splitList, kPerPageFileName)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Save, alphabetic, SaveAlphabetic, mergedList, kAlphabeticFileName)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, work_file, core::SaveWorkFile, splitList, kWorkFileName)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, per_page, core::SavePerPage, splitList, kPerPageFileName)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Save, alphabetic, core::SaveAlphabetic, mergedList, kAlphabeticFileName)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_SaveLists(benchmark::State& state) {
     testsupport::NullMessages messages;
@@ -92,7 +95,7 @@ BENCHMARK(BM_SaveLists)->Unit(benchmark::kMillisecond)->Iterations(3);
 // reader converts.
 void BM_LoadWorkFile(benchmark::State& state, bool utf8) {
     const std::string path = (folder() / "load.txt").string();
-    SaveWorkFile(splitList(), path);
+    core::SaveWorkFile(splitList(), path);
     if (utf8) {
         std::ifstream in(path, std::ios::binary);
         std::string bytes{std::istreambuf_iterator<char>(in), {}};
@@ -102,7 +105,7 @@ void BM_LoadWorkFile(benchmark::State& state, bool utf8) {
     }
     TMyStringList list;
     for (auto _ : state) {
-        if (!LoadWorkFile(list, path) || list.count() != splitList().count())
+        if (!core::LoadWorkFile(list, path) || list.count() != splitList().count())
             state.SkipWithError("load failed");
         state.PauseTiming();
         list.clear();

@@ -78,7 +78,7 @@ void runMenuCheck(CheckEnvironment& env, bool book) {
 
 bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator& collator,
                   MessagePort& messages) {
-    if (::SortAndMerge(list, hyphenationCount, collator))
+    if (core::SortAndMerge(list, hyphenationCount, collator))
         return true;
     messages.AddLine(kMergeErrorText);
     messages.ShowError();

@@ -162,7 +162,7 @@ bool LoadListFile(CheckEnvironment& env, const std::string& path, bool merge,
     bool loaded = false;
     {
         BusyScope busy(env.window);
-        loaded = LoadWorkFile(state.WordList, path, state.AnsiCodePage);
+        loaded = core::LoadWorkFile(state.WordList, path, state.AnsiCodePage);
         // A save must not replace the files of a list that arrived only in part.
         if (loaded)
             state.DamagedFiles.clear();
@@ -193,7 +193,7 @@ void AfbrSpeedOpen(CheckEnvironment& env, const std::vector<std::string>& chosen
         return;
     ProgramState& state = env.state;
     state.DefaultFolder = util::FolderOfPath(first);
-    const auto kind = ClassifyFile(first);
+    const auto kind = core::ClassifyFile(first);
     if (kind == FileKind::InDesign) {
         env.window.setEditText(u"");
         if (ScanDocuments(env, chosen, false))
@@ -225,7 +225,7 @@ bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped) {
         return false;
     ProgramState& state = env.state;
     const std::string& first = dropped.front();
-    auto kind = ClassifyFile(first);
+    auto kind = core::ClassifyFile(first);
     if (kind == FileKind::Unusable) {
         showCentredError(env.messages, {"Bestand " + first, "kan niet geopend worden"});
         return true;
@@ -239,7 +239,7 @@ bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped) {
             kind = FileKind::Numbered;
         // A work file is merged and shown as the open command does; Opencijfer is for
         // numbered lists and would leave a work file unmerged.
-        const bool merge = kind == FileKind::WordList || IsWorkFile(state.CurrentFile);
+        const bool merge = kind == FileKind::WordList || core::IsWorkFile(state.CurrentFile);
         env.window.setEditText(u"");
         ListViewPort* view = state.Showlist;
         if (view)
@@ -271,7 +271,7 @@ bool DropFiles(CheckEnvironment& env, const std::vector<std::string>& dropped) {
 
 void Opencijfer(ProgramState& state, WindowPort& window) {
     TMyStringList& list = state.WordList;
-    if (!RewriteNumberedList(list, WordCollator::forThread(state.CollationLocale)))
+    if (!core::RewriteNumberedList(list, WordCollator::forThread(state.CollationLocale)))
         return;
     if (state.Showlist)
         state.Showlist->setRowCount(list.count());

@@ -32,11 +32,11 @@ void dropRedundantWordsWithoutOccurrences(TMyStringList& list) {
     std::unordered_set<std::u16string> seen;
     for (int i = 0; i < list.count(); ++i)
         if (hasOccurrences(i))
-            seen.insert(LowercaseWord(list.word(i)));
+            seen.insert(core::LowercaseWord(list.word(i)));
     std::vector<char> redundant(static_cast<size_t>(list.count()), 0);
     size_t dropped = 0;
     for (const int i : bare) {
-        if (list.word(i).empty() || !seen.insert(LowercaseWord(list.word(i))).second) {
+        if (list.word(i).empty() || !seen.insert(core::LowercaseWord(list.word(i))).second) {
             redundant[static_cast<size_t>(i)] = 1;
             ++dropped;
         }
@@ -60,17 +60,18 @@ namespace commands {
 
 std::string SaveLists(ProgramState& state, MessagePort& messages) {
     const std::string& folder = state.DefaultFolder;
-    removeStaleTemporaries(folder, {kWorkFileName, kPerPageFileName, kAlphabeticFileName});
+    core::removeStaleTemporaries(folder, {kWorkFileName, kPerPageFileName, kAlphabeticFileName});
     TMyStringList& list = state.WordList;
     const int countBefore = list.count();
     dropRedundantWordsWithoutOccurrences(list);
     ListFileSet files;
-    SplitOccurrences(list);
-    files.write(folder + kWorkFileName, [&list](Utf16Output& out) { writeWorkFileText(list, out); });
-    SortByPageLine(list);
-    files.write(folder + kPerPageFileName, [&list](Utf16Output& out) { writePerPageText(list, out); });
+    core::SplitOccurrences(list);
+    files.write(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeWorkFileText(list, out); });
+    core::SortByPageLine(list);
+    files.write(folder + kPerPageFileName, [&list](Utf16Output& out) { core::writePerPageText(list, out); });
     commands::SortAndMerge(state, messages);
-    files.write(folder + kAlphabeticFileName, [&list](Utf16Output& out) { writeAlphabeticText(list, out); });
+    files.write(folder + kAlphabeticFileName,
+                [&list](Utf16Output& out) { core::writeAlphabeticText(list, out); });
     std::string kept = files.commit(state.DamagedFiles);
     if (list.count() != countBefore && state.Showlist)
         state.Showlist->setRowCount(list.count());

@@ -185,13 +185,17 @@ const DecodeTable& decodeTableFor(int codePage) {
 
 } // namespace
 
+namespace core {
+
 bool isAnsiCodePageSupported(int codePage) {
     return std::find(std::begin(kSupportedCodePages), std::end(kSupportedCodePages), codePage) !=
            std::end(kSupportedCodePages);
 }
 
+} // namespace core
+
 AnsiTable::AnsiTable(int codePage) : m_codePage(codePage), m_values{} {
-    if (!isAnsiCodePageSupported(codePage))
+    if (!core::isAnsiCodePageSupported(codePage))
         throw std::invalid_argument("Unsupported ANSI code page " + std::to_string(codePage));
     const std::string name = "windows-" + std::to_string(codePage);
     UErrorCode status = U_ZERO_ERROR;
@@ -226,6 +230,8 @@ AnsiTable::AnsiTable(int codePage) : m_codePage(codePage), m_values{} {
         m_values[unit] = static_cast<uint8_t>(value);
     }
 }
+
+namespace core {
 
 const AnsiTable& ansiTableFor(int codePage) {
     static std::mutex mutex;
@@ -352,3 +358,5 @@ bool isValidUtf8(std::string_view bytes) {
     }
     return true;
 }
+
+} // namespace core

@@ -27,6 +27,8 @@ private:
 /// The value given to characters that have no mapping: the letter "x".
 inline constexpr uint8_t kUnmappableAnsi = 120;
 
+namespace core {
+
 /// 874, 932, 936, 949, 950 and 1250 to 1258.
 bool isAnsiCodePageSupported(int codePage);
 
@@ -52,3 +54,5 @@ std::u16string AnsiToUtf16(std::string_view bytes, int codePage);
 /// Whether the bytes are well-formed UTF-8: no stray or missing continuation bytes, no overlong
 /// forms, no surrogates, nothing past U+10FFFF.
 bool isValidUtf8(std::string_view bytes);
+
+} // namespace core

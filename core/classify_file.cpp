@@ -8,6 +8,8 @@
 
 #include "util/ascii.h"
 
+namespace core {
+
 FileKind ClassifyFirstLine(std::string_view line) {
     if (line.size() >= 2 && static_cast<unsigned char>(line[0]) == 0xFF &&
         static_cast<unsigned char>(line[1]) == 0xFE)
@@ -57,3 +59,5 @@ FileKind ClassifyFile(const std::string& path) {
     line = line.substr(0, line.find_first_of("\r\n"));
     return ClassifyFirstLine(line);
 }
+
+} // namespace core

@@ -12,6 +12,8 @@ enum class FileKind : int {
     Unusable = 99,
 };
 
+namespace core {
+
 /// InDesign an InDesign document (by its extension), Numbered a work file or numbered word
 /// list, WordList another word list, Unusable (also when the file cannot be opened or read, or
 /// is not a regular file: a pipe or a device is refused without waiting on it). Never throws.
@@ -19,3 +21,5 @@ FileKind ClassifyFile(const std::string& path);
 
 /// The decision of ClassifyFile from the first line's bytes (without its line end).
 FileKind ClassifyFirstLine(std::string_view line);
+
+} // namespace core

@@ -61,7 +61,7 @@ bool prefixHoldsEnd(uint64_t prefix) {
 } // namespace
 
 WordCollator::WordCollator(const std::string& locale)
-    : m_locale(locale.empty() ? CollationLocaleFromEnvironment() : locale),
+    : m_locale(locale.empty() ? core::CollationLocaleFromEnvironment() : locale),
       m_caseBlind(openCollator(m_locale, icu::Collator::SECONDARY)),
       m_caseSensitive(openCollator(m_locale, icu::Collator::TERTIARY)) {}
 
@@ -69,7 +69,7 @@ WordCollator::~WordCollator() = default;
 
 const WordCollator& WordCollator::forThread(const std::string& locale) {
     thread_local std::unordered_map<std::string, std::unique_ptr<WordCollator>> collators;
-    const std::string name = locale.empty() ? CollationLocaleFromEnvironment() : locale;
+    const std::string name = locale.empty() ? core::CollationLocaleFromEnvironment() : locale;
     auto& slot = collators[name];
     if (!slot)
         slot = std::make_unique<WordCollator>(name);
@@ -112,6 +112,8 @@ void WordCollator::appendSortKey(std::u16string_view word, std::vector<uint8_t>&
         room = static_cast<size_t>(length);
     }
 }
+
+namespace core {
 
 std::string CollationLocaleFromEnvironment() {
     std::string name = collateLocaleFromEnvironment();
@@ -222,8 +224,10 @@ std::vector<int> OrderByRank(const std::vector<uint32_t>& ranks) {
     return order;
 }
 
+} // namespace core
+
 void TMyStringList::sort(const WordCollator& collator) {
     if (count() < 2)
         return;
-    reorder(OrderByRank(CollationRanks(*this, collator)));
+    reorder(core::OrderByRank(core::CollationRanks(*this, collator)));
 }

@@ -48,6 +48,8 @@ private:
 
 class TMyStringList;
 
+namespace core {
+
 /// For each entry of the list, the rank of its word in the collation order (case ignored,
 /// ties by case); words equal with case observed share a rank. Ranks count from 0 without gaps.
 std::vector<uint32_t> CollationRanks(const TMyStringList& list, const WordCollator& collator);
@@ -63,3 +65,5 @@ std::string CollationLocaleFromEnvironment();
 std::u16string LowercaseWord(std::u16string_view word);
 /// One unit lowercased as LowercaseWord does it.
 char16_t LowercaseUnit(char16_t unit);
+
+} // namespace core

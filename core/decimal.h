@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace core {
+
 /// Reads an optional "-" followed by decimal digits from the start of [first, last), taking
 /// every digit there is. Returns where the digits end, or nullptr when there are none or they
 /// do not fit a signed 32-bit integer (value unchanged then).
@@ -35,3 +37,5 @@ bool parseDecimal(std::basic_string_view<Char> text, int32_t& value) {
     value = parsed;
     return true;
 }
+
+} // namespace core

@@ -50,6 +50,8 @@ void FileBytes::reserve(size_t capacity) {
     m_capacity = capacity;
 }
 
+namespace core {
+
 bool readWholeFile(const std::string& path, FileBytes& file) {
     // Without blocking: a named pipe would wait in open() for a writer.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -84,3 +86,5 @@ bool readWholeFile(const std::string& path, FileBytes& file) {
     ::close(fd);
     return ok;
 }
+
+} // namespace core

@@ -30,7 +30,11 @@ private:
     size_t m_capacity = 0;
 };
 
+namespace core {
+
 /// Reads the regular file at `path` whole into `file`. False when it cannot be opened or read,
 /// is not a regular file (a pipe is refused without waiting on it) or is larger than any list
 /// a book can give (1 GiB). Throws std::bad_alloc.
 bool readWholeFile(const std::string& path, FileBytes& file);
+
+} // namespace core

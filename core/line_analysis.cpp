@@ -13,6 +13,8 @@
 #include "core/treclist.h"
 #include "core/word_list.h"
 
+namespace core {
+
 constexpr AnsiCharSet WordEndChars{
     10,  13,  32,                                  // line feed, carriage return, space
     33,  41,  42,  44,  45,  46,  47,              // ! ) * , - . /
@@ -256,7 +258,12 @@ void analyseAt(std::span<const Line> lineList, int index, bool final, LineContex
 
 } // namespace
 
-LineContext::LineContext(int ansiCodePage) : ansi(&ansiTableFor(ansiCodePage)) {}
+} // namespace core
+
+LineContext::LineContext(int ansiCodePage) : ansi(&core::ansiTableFor(ansiCodePage)) {}
+
+namespace core {
+
 
 void AnalyseLine(std::span<const std::u16string> lineList, int index, bool final, LineContext& context,
                  TMyStringList& wordList) {
@@ -284,3 +291,5 @@ std::u16string_view CleanWordEnd(std::u16string_view text, const AnsiTable& ansi
         text.remove_suffix(2);
     return text;
 }
+
+} // namespace core

@@ -30,11 +30,15 @@ private:
     std::array<uint64_t, 4> m_bits{};
 };
 
+namespace core {
+
 /// A line whose last character is one of these does not end in a break; trailing characters
 /// of these values are removed from the second part of a word.
 extern const AnsiCharSet WordEndChars;
 /// Leading characters of these values are removed from the first part of a word.
 extern const AnsiCharSet WordStartChars;
+
+} // namespace core
 
 /// The state of the line-end analysis during one check. The check sets the context numbers
 /// around each line sequence; `AnalyseLine` keeps the pending break and the footnote
@@ -60,6 +64,8 @@ struct LineContext {
     std::u16string cleanedLine;
 };
 
+namespace core {
+
 /// Analyses line `index` of a line sequence: completes a pending break with the line's first
 /// word (appending one entry with one occurrence to wordList), then, unless `final`, starts a
 /// new break when the line ends inside a word. `final` marks the last line of a cell or a
@@ -77,3 +83,5 @@ std::u16string_view CleanWordStart(std::u16string_view text, const AnsiTable& an
 /// trailing characters whose value is in `WordEndChars` removed, then a final ’s removed when
 /// it is the first ’s in the text.
 std::u16string_view CleanWordEnd(std::u16string_view text, const AnsiTable& ansi);
+
+} // namespace core

@@ -182,6 +182,8 @@ void Utf16Output::flush() {
     m_pos = begin;
 }
 
+namespace core {
+
 void replaceListFile(const std::string& path, const Utf16Writer& writeText) {
     const std::string temporary = writeTemporary(path, writeText);
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
@@ -191,6 +193,8 @@ void replaceListFile(const std::string& path, const Utf16Writer& writeText) {
     }
     syncFolder(path);
 }
+
+} // namespace core
 
 ListFileSet::~ListFileSet() {
     for (const Pending& file : m_files)
@@ -279,6 +283,8 @@ void ListFileSet::dropPrevious() {
     }
 }
 
+namespace core {
+
 void removeStaleTemporaries(const std::string& folder, std::initializer_list<std::string_view> targets) {
     DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
     if (!dir)
@@ -306,3 +312,5 @@ void removeStaleTemporaries(const std::string& folder, std::initializer_list<std
             ::unlink(path.c_str());
     }
 }
+
+} // namespace core

@@ -51,10 +51,14 @@ private:
 /// Puts the text of one file, after the byte-order mark.
 using Utf16Writer = std::function<void(Utf16Output&)>;
 
+namespace core {
+
 /// Writes the file under a temporary name beside `path`, flushed to the disk, and renames it
 /// over `path`: the target is either the old file or the complete new one. The new file takes
 /// the old one's permission bits. Throws ListFileError naming `path`; nothing is left behind.
 void replaceListFile(const std::string& path, const Utf16Writer& writeText);
+
+} // namespace core
 
 /// Files that are replaced together or not at all. Each is written in full under a temporary
 /// name first; commit() then renames them over their targets, putting back what was renamed
@@ -89,7 +93,11 @@ private:
     std::vector<Pending> m_files;
 };
 
+namespace core {
+
 /// Removes the temporary files of the named targets (file names in `folder`) that a save of a
 /// process that no longer runs left there. Only regular files with exactly this program's
 /// temporary names go.
 void removeStaleTemporaries(const std::string& folder, std::initializer_list<std::string_view> targets);
+
+} // namespace core

@@ -13,6 +13,8 @@
 #include "core/word_list.h"
 #include "util/utf.h"
 
+namespace core {
+
 namespace {
 
 // Room for any int32_t in decimal, sign included.
@@ -425,3 +427,5 @@ bool IsWorkFile(const std::string& path) {
         return false;
     }
 }
+
+} // namespace core

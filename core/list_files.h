@@ -20,6 +20,8 @@ inline constexpr const char* kAlphabeticFileName = "hyphs_alphabetic.txt";
 /// leave it out (the per-page report) or give the word alone (the alphabetic one).
 inline constexpr std::u16string_view kNoLocationRecord = u"0:0:-1:-1:-1:-1::-1:-1:-1";
 
+namespace core {
+
 // The text of each file, CR LF after every line, for a ListFileSet or replaceListFile.
 
 /// Per entry, the word and the fields of its first occurrence (kNoLocationRecord for an entry
@@ -61,3 +63,5 @@ bool ReadRecordLine(std::u16string_view line, hyphenrec& rec);
 /// of a record line, damaged or not. False for a file that cannot be read or is not a regular
 /// file. Never throws.
 bool IsWorkFile(const std::string& path);
+
+} // namespace core

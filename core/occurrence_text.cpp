@@ -2,6 +2,8 @@
 
 #include "core/hyphenrec.h"
 
+namespace core {
+
 std::string OccurrenceText(const hyphenrec& rec, bool pagenumbers) {
     std::string text;
     if (pagenumbers) {
@@ -26,3 +28,5 @@ std::string OccurrenceText(const hyphenrec& rec, bool pagenumbers) {
     text += std::to_string(rec.line);
     return text;
 }
+
+} // namespace core

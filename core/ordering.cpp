@@ -12,6 +12,8 @@
 #include "util/utf.h"
 #include "core/word_list.h"
 
+namespace core {
+
 namespace {
 
 // Removing entries one by one from the middle is quadratic on a list of a million; the
@@ -307,3 +309,5 @@ bool RewriteNumberedList(TMyStringList& list, const WordCollator& collator) {
     }
     return true;
 }
+
+} // namespace core

@@ -5,6 +5,8 @@
 class TMyStringList;
 class WordCollator;
 
+namespace core {
+
 /// Lowercases, sorts (case ignored) and merges the word list into one entry per distinct word
 /// (case observed), each with all its occurrences; drops entries with an empty word. Sets
 /// `hyphenationCount` to the count it started with; an empty list changes nothing. A list
@@ -26,3 +28,5 @@ void SortByPageLine(TMyStringList& list);
 /// numbers ("hyp!hen 7, 12"), sorted by the collation. A first entry without a leading number
 /// leaves the list as it was and gives false.
 bool RewriteNumberedList(TMyStringList& list, const WordCollator& collator);
+
+} // namespace core

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+namespace core {
+
 std::string localeFromEnvironment(std::initializer_list<const char*> variables) {
     for (const char* name : variables) {
         const char* value = std::getenv(name);
@@ -18,3 +20,5 @@ std::string ctypeLocaleFromEnvironment() {
 std::string collateLocaleFromEnvironment() {
     return localeFromEnvironment({"LC_ALL", "LC_COLLATE", "LANG"});
 }
+
+} // namespace core

@@ -6,6 +6,8 @@
 // The user's locale as POSIX reads it from the environment: the first of the named variables
 // that is set and not empty wins.
 
+namespace core {
+
 /// The value of the first variable that is set and not empty; "" when there is none.
 std::string localeFromEnvironment(std::initializer_list<const char*> variables);
 
@@ -14,3 +16,5 @@ std::string ctypeLocaleFromEnvironment();
 
 /// The locale of the collation: LC_ALL, LC_COLLATE, LANG.
 std::string collateLocaleFromEnvironment();
+
+} // namespace core

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
         return 0;
-    const FileKind kind = ClassifyFile("/proc/self/fd/" + std::to_string(fd));
+    const FileKind kind = core::ClassifyFile("/proc/self/fd/" + std::to_string(fd));
     if (kind != FileKind::Numbered && kind != FileKind::WordList && kind != FileKind::Unusable)
         __builtin_trap();
     return 0;

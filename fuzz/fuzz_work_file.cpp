@@ -14,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const int codePage : {1252, 932}) {
         TMyStringList list;
-        LoadWorkFileBytes(list, std::string_view(reinterpret_cast<const char*>(data), size), codePage);
+        core::LoadWorkFileBytes(list, std::string_view(reinterpret_cast<const char*>(data), size), codePage);
         for (int i = 0; i < list.count(); ++i)
             if (const Treclist* occurrences = list.occurrences(i))
                 (void)occurrences->record(0)->page.size();
@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::u16string line(size / 2, u'\0');
     std::memcpy(line.data(), data, line.size() * 2);
     hyphenrec rec;
-    ReadRecordLine(line, rec);
+    core::ReadRecordLine(line, rec);
     return 0;
 }

@@ -70,13 +70,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     TMyStringList fromDisk;
     TMyStringList fromMemory;
-    const bool diskResult = LoadWorkFile(fromDisk, path);
-    const bool memoryResult = LoadWorkFileBytes(fromMemory, bytes);
+    const bool diskResult = core::LoadWorkFile(fromDisk, path);
+    const bool memoryResult = core::LoadWorkFileBytes(fromMemory, bytes);
     if (diskResult != memoryResult || !sameList(fromDisk, fromMemory))
         std::abort();
 
     // A file that is not a work file reads as a plain list: words without occurrences.
-    if (!IsWorkFile(path)) {
+    if (!core::IsWorkFile(path)) {
         if (!diskResult)
             std::abort();
         for (int i = 0; i < fromDisk.count(); ++i)

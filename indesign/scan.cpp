@@ -33,7 +33,7 @@ void analyseSequence(const std::vector<std::u16string>& lines, LineContext& cont
                      TMyStringList& list) {
     const std::span<const std::u16string> lineList(lines);
     for (size_t i = 0; i < lines.size(); ++i)
-        AnalyseLine(lineList, static_cast<int>(i), i + 1 == lines.size(), context, list);
+        core::AnalyseLine(lineList, static_cast<int>(i), i + 1 == lines.size(), context, list);
 }
 
 void discardPendingBreak(LineContext& context) {
@@ -152,7 +152,7 @@ void DocumentWalk::scanStory(const ObjectRef& story, int32_t storyNumber, int32_
     m_context.discretionary = m_include.plussoft;
     const std::span<const std::u16string_view> lines(m_lineList);
     for (size_t i = 0; i < m_lineList.size(); ++i)
-        AnalyseLine(lines, static_cast<int>(i), false, m_context, m_list);
+        core::AnalyseLine(lines, static_cast<int>(i), false, m_context, m_list);
     m_lineList.clear();
     // A break left open at the story's end has no continuation: the first line of a cell or
     // a footnote belongs to other text.

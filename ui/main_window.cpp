@@ -359,8 +359,8 @@ void TForm1::createListMenu() {
 void TForm1::FormCreate() {
     static const NoTitles noTitles;
     Getappversion(m_titles ? *m_titles : noTitles, m_state.InDesignVersion);
-    m_state.AnsiCodePage = LocaleAnsiCodePage(ctypeLocaleFromEnvironment());
-    m_state.CollationLocale = collateLocaleFromEnvironment();
+    m_state.AnsiCodePage = core::LocaleAnsiCodePage(core::ctypeLocaleFromEnvironment());
+    m_state.CollationLocale = core::collateLocaleFromEnvironment();
     m_state.HyphenToken = u'!';
     UpdateButtons(false);
     m_state.DeletedWords.clear();

@@ -114,7 +114,7 @@ void TForm1::VSDblClick() {
     }
     std::vector<std::string> texts;
     for (const hyphenrec& rec : CB->occurrences())
-        texts.push_back(OccurrenceText(rec, m_state.Include.pagenumbers));
+        texts.push_back(core::OccurrenceText(rec, m_state.Include.pagenumbers));
     CB->setEntryTexts(texts);
     CB->setGeometry(place.left, place.top, kOccurrenceListWidth, place.height);
     CB->raise();

@@ -40,7 +40,7 @@ std::unique_ptr<TMyStringList> splitCopy(const TMyStringList& list) {
         }
         copy->add(list.word(i), std::move(occurrences));
     }
-    SplitOccurrences(*copy);
+    core::SplitOccurrences(*copy);
     return copy;
 }
 
@@ -70,7 +70,7 @@ void KeepDiscardedList(const ProgramState& state) {
         !note.commit())
         throw ListFileError("Cannot write " + localPath(note.fileName()) + ": " +
                             note.errorString().toStdString());
-    SaveWorkFile(*splitCopy(state.WordList), RecoveryListPath());
+    core::SaveWorkFile(*splitCopy(state.WordList), RecoveryListPath());
 }
 
 std::string RecoveredDefaultFolder() {

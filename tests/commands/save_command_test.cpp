@@ -71,7 +71,8 @@ TEST_F(SaveCommand, SavingALoadedWorkFileMergesItAndTellsTheView) {
     ProgramState state(&view);
     state.CollationLocale = "en_US";
     state.DefaultFolder = folder();
-    ASSERT_TRUE(LoadWorkFile(state.WordList, std::string(CESURIX_TEST_DATA) + "/list_files/hyphens.txt"));
+    ASSERT_TRUE(
+        core::LoadWorkFile(state.WordList, std::string(CESURIX_TEST_DATA) + "/list_files/hyphens.txt"));
     ASSERT_EQ(state.WordList.count(), 5);
     EXPECT_EQ(state.WordList.occurrences(3), nullptr) << "the word without a location";
     RecordingMessages messages;
@@ -113,7 +114,7 @@ TEST_F(SaveCommand, WordsWithoutOccurrencesSurviveSaveAndOpen) {
         std::u16string withoutOccurrences;
     } cases[] = {
         {"plain list, opened", [](TMyStringList& list) {
-             ASSERT_TRUE(LoadWorkFileBytes(list, "zo!ë\nhyp!hen\nab!c\n"));
+             ASSERT_TRUE(core::LoadWorkFileBytes(list, "zo!ë\nhyp!hen\nab!c\n"));
              int count = 0;
              RecordingMessages messages;
              commands::SortAndMerge(list, count, WordCollator("en_US"), messages);
@@ -151,7 +152,7 @@ TEST_F(SaveCommand, WordsWithoutOccurrencesSurviveSaveAndOpen) {
         // As the open command reads it back.
         ProgramState reopened;
         reopened.CollationLocale = "en_US";
-        ASSERT_TRUE(LoadWorkFile(reopened.WordList, path("first/hyphens.txt")));
+        ASSERT_TRUE(core::LoadWorkFile(reopened.WordList, path("first/hyphens.txt")));
         commands::SortAndMerge(reopened, messages);
         EXPECT_EQ(wordsOf(reopened.WordList), c.shown);
         for (int i = 0; i < reopened.WordList.count(); ++i) {

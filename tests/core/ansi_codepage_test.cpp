@@ -37,7 +37,7 @@ TEST(CharToAnsi, GivesTheFirstByteOrTheLetterValueForWhatHasNoMapping) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(CharToAnsi(c.c, c.codePage), c.expected);
+        EXPECT_EQ(core::CharToAnsi(c.c, c.codePage), c.expected);
     }
 }
 
@@ -53,25 +53,25 @@ TEST(CharToAnsi, BestFitsPunctuationWithoutAMappingAsWindowsDoes) {
     for (int codePage : {1252, 1253, 1256}) {
         for (const Case& c : cases) {
             SCOPED_TRACE("code page " + std::to_string(codePage) + ", U+" + std::to_string(c.c));
-            EXPECT_EQ(CharToAnsi(c.c, codePage), static_cast<uint8_t>(c.expected));
+            EXPECT_EQ(core::CharToAnsi(c.c, codePage), static_cast<uint8_t>(c.expected));
         }
     }
     // ICU writes no byte at all for the soft hyphen here.
-    EXPECT_EQ(CharToAnsi(0x00AD, 874), '-');
+    EXPECT_EQ(core::CharToAnsi(0x00AD, 874), '-');
 }
 
 TEST(CharToAnsi, EveryListedCodePageHasATableAndOthersAreRefused) {
     for (int codePage : {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258}) {
         SCOPED_TRACE(codePage);
-        const AnsiTable& table = ansiTableFor(codePage);
+        const AnsiTable& table = core::ansiTableFor(codePage);
         EXPECT_EQ(table.codePage(), codePage);
-        EXPECT_EQ(&table, &ansiTableFor(codePage)) << "built once";
+        EXPECT_EQ(&table, &core::ansiTableFor(codePage)) << "built once";
         EXPECT_EQ(table.CharToAnsi(u'-'), '-');
     }
     for (int codePage : {0, 65001, 437, 1249}) {
         SCOPED_TRACE(codePage);
         try {
-            (void)ansiTableFor(codePage);
+            (void)core::ansiTableFor(codePage);
             FAIL() << "no error";
         } catch (const std::invalid_argument& e) {
             EXPECT_EQ(std::string(e.what()), "Unsupported ANSI code page " + std::to_string(codePage));
@@ -125,7 +125,7 @@ TEST(LocaleAnsiCodePage, MapsTheLanguageAndScriptToWindowsDefaultCodePage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale);
-        EXPECT_EQ(LocaleAnsiCodePage(c.locale), c.expected);
+        EXPECT_EQ(core::LocaleAnsiCodePage(c.locale), c.expected);
     }
 }
 

@@ -24,7 +24,7 @@ std::vector<std::string> wordsOf(const TMyStringList& list) {
 // Analyses every line of a sequence in order, the last one with the final flag when asked.
 void analyseAll(const Lines& lines, LineContext& context, TMyStringList& list, bool lastIsFinal = false) {
     for (size_t i = 0; i < lines.size(); ++i)
-        AnalyseLine(lines, static_cast<int>(i), lastIsFinal && i + 1 == lines.size(), context, list);
+        core::AnalyseLine(lines, static_cast<int>(i), lastIsFinal && i + 1 == lines.size(), context, list);
 }
 
 const hyphenrec& onlyRecord(const TMyStringList& list) {
@@ -106,7 +106,7 @@ TEST(AnalyseLine, RecordsTheWordsBrokenAcrossLineEnds) {
             context.discretionary = c.discretionary;
             TMyStringList list;
             for (size_t i = 0; i < views.size(); ++i)
-                AnalyseLine(views, static_cast<int>(i), false, context, list);
+                core::AnalyseLine(views, static_cast<int>(i), false, context, list);
             EXPECT_EQ(wordsOf(list), c.expected);
         }
     }
@@ -184,9 +184,9 @@ TEST(AnalyseLine, FootnoteWithoutAReferenceRaisesTheListErrorAndAddsNothing) {
         context.footnote = footnote;
         TMyStringList list;
         const Lines lines = {u"ham", u"burger"};
-        AnalyseLine(lines, 0, false, context, list);
+        core::AnalyseLine(lines, 0, false, context, list);
         try {
-            AnalyseLine(lines, 1, true, context, list);
+            core::AnalyseLine(lines, 1, true, context, list);
             FAIL() << "no error";
         } catch (const ListError& e) {
             EXPECT_EQ(std::string(e.what()),
@@ -201,7 +201,7 @@ TEST(AnalyseLine, AFinalLineOnlyCompletesAPendingBreak) {
     LineContext context;
     TMyStringList list;
     // Nothing pending: the final line is not even cleaned, so its marker is not recorded.
-    AnalyseLine(Lines{u"ham\u0004"}, 0, true, context, list);
+    core::AnalyseLine(Lines{u"ham\u0004"}, 0, true, context, list);
     EXPECT_TRUE(context.FootnoteRefLines.empty());
     EXPECT_FALSE(context.PendingBreak);
 
@@ -241,7 +241,7 @@ TEST(AnalyseLine, IndexOutsideTheLinesRaisesTheListError) {
     for (int index : {2, -1}) {
         SCOPED_TRACE(index);
         try {
-            AnalyseLine(lines, index, false, context, list);
+            core::AnalyseLine(lines, index, false, context, list);
             FAIL() << "no error";
         } catch (const ListError& e) {
             EXPECT_EQ(std::string(e.what()), "List index out of bounds (" + std::to_string(index) + ")");
@@ -250,7 +250,7 @@ TEST(AnalyseLine, IndexOutsideTheLinesRaisesTheListError) {
 }
 
 TEST(CleanWord, RemovesLeadingAndTrailingPunctuation) {
-    const AnsiTable& ansi = ansiTableFor(1252);
+    const AnsiTable& ansi = core::ansiTableFor(1252);
     struct Case {
         std::u16string text;
         std::u16string start;
@@ -267,14 +267,14 @@ TEST(CleanWord, RemovesLeadingAndTrailingPunctuation) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(utf16ToUtf8(c.text));
-        EXPECT_EQ(CleanWordStart(c.text, ansi), c.start);
-        EXPECT_EQ(CleanWordEnd(c.text, ansi), c.end);
+        EXPECT_EQ(core::CleanWordStart(c.text, ansi), c.start);
+        EXPECT_EQ(core::CleanWordEnd(c.text, ansi), c.end);
     }
 }
 
 TEST(CharacterSets, HoldExactlyTheListedValues) {
-    EXPECT_EQ(WordEndChars.size(), 49);
-    EXPECT_EQ(WordStartChars.size(), 33);
+    EXPECT_EQ(core::WordEndChars.size(), 49);
+    EXPECT_EQ(core::WordStartChars.size(), 33);
     struct Case {
         int value;
         bool end;
@@ -286,8 +286,8 @@ TEST(CharacterSets, HoldExactlyTheListedValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(WordEndChars.contains(static_cast<uint8_t>(c.value)), c.end);
-        EXPECT_EQ(WordStartChars.contains(static_cast<uint8_t>(c.value)), c.start);
+        EXPECT_EQ(core::WordEndChars.contains(static_cast<uint8_t>(c.value)), c.end);
+        EXPECT_EQ(core::WordStartChars.contains(static_cast<uint8_t>(c.value)), c.start);
     }
 }
 

@@ -65,10 +65,10 @@ TEST_F(LargeListFiles, WorkFileReadsBackWholeAcrossEveryBuffer) {
                       extremes[(i + 2) % 5], extremes[i % 5]}));
         saved.add(std::move(word), std::move(occurrences));
     }
-    SaveWorkFile(saved, path(kWorkFileName));
+    core::SaveWorkFile(saved, path(kWorkFileName));
 
     TMyStringList loaded;
-    ASSERT_TRUE(LoadWorkFile(loaded, path(kWorkFileName)));
+    ASSERT_TRUE(core::LoadWorkFile(loaded, path(kWorkFileName)));
     ASSERT_EQ(loaded.count(), saved.count());
     for (int i = 0; i < saved.count(); ++i) {
         SCOPED_TRACE(i);
@@ -96,7 +96,7 @@ TEST_F(LargeListFiles, AlphabeticLineLongerThanTheBufferComesOutWhole) {
     list.add(u"un!do");
     expected += u"un!do\r\n";
 
-    SaveAlphabetic(list, path(kAlphabeticFileName));
+    core::SaveAlphabetic(list, path(kAlphabeticFileName));
     EXPECT_EQ(readUtf16le(path(kAlphabeticFileName)), expected);
 }
 

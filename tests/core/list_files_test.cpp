@@ -51,11 +51,11 @@ TEST_F(ListFiles, WorkFileReadsBackWithAllTenFields) {
     add(u"sec!tion", record(1, 1, -1, -1, -1, -1, "B:12", 1, -1, -1));
     add(u"zo!ë met spatie", record(1, 2, 3, 4, 5, 6, "ü", 7, 8, 9));
     add(u"leeg", record(0, 0, 0, 0, 0, 0, "", 0, 0, 0));
-    SaveWorkFile(saved, path(kWorkFileName));
+    core::SaveWorkFile(saved, path(kWorkFileName));
 
     TMyStringList loaded;
     loaded.add(u"left over");
-    ASSERT_TRUE(LoadWorkFile(loaded, path(kWorkFileName)));
+    ASSERT_TRUE(core::LoadWorkFile(loaded, path(kWorkFileName)));
 
     ASSERT_EQ(loaded.count(), saved.count());
     for (int i = 0; i < saved.count(); ++i) {
@@ -90,7 +90,7 @@ TEST_F(ListFiles, ReaderTakesEveryEncodingAndLineEnd) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TMyStringList list;
-        ASSERT_TRUE(LoadWorkFile(list, write("in.txt", c.bytes)));
+        ASSERT_TRUE(core::LoadWorkFile(list, write("in.txt", c.bytes)));
         EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"hyp!hen", u"ré!cord"}));
         EXPECT_EQ(list.occurrences(1)->record(0)->page, "iv");
     }
@@ -103,7 +103,8 @@ TEST_F(ListFiles, UnreadableRecordLineStopsAndKeepsThePairsBefore) {
                                      u"3:3:-1:-1:-1:-1:9:7:-1: 1", u"--3:3:-1:-1:-1:-1:9:7:-1:1"}) {
         SCOPED_TRACE(utf16ToUtf8(bad));
         TMyStringList list;
-        EXPECT_FALSE(LoadWorkFile(list, write("in.txt", utf16le(good + u"e!f\r\n" + bad + u"\r\ng!h\r\n1:1:1:1:1:1:1:1:1:1\r\n"))));
+        EXPECT_FALSE(core::LoadWorkFile(
+            list, write("in.txt", utf16le(good + u"e!f\r\n" + bad + u"\r\ng!h\r\n1:1:1:1:1:1:1:1:1:1\r\n"))));
         EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"a!b", u"c!d"}));
     }
 }
@@ -121,7 +122,7 @@ TEST(ReadRecordLine, PageNamesMayHoldColons) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
         hyphenrec rec;
-        ASSERT_TRUE(ReadRecordLine(c.line, rec));
+        ASSERT_TRUE(core::ReadRecordLine(c.line, rec));
         EXPECT_EQ(rec, (hyphenrec{1, 2, 3, 4, 5, 6, c.page, 7, 8, 9}));
     }
 }
@@ -140,7 +141,7 @@ TEST_F(ListFiles, PlainListsReadOneEntryPerLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TMyStringList list;
-        ASSERT_TRUE(LoadWorkFile(list, write("in.txt", c.bytes)));
+        ASSERT_TRUE(core::LoadWorkFile(list, write("in.txt", c.bytes)));
         EXPECT_EQ(wordsOf(list), c.words);
         for (int i = 0; i < list.count(); ++i)
             EXPECT_EQ(list.occurrences(i), nullptr);
@@ -175,7 +176,7 @@ TEST_F(ListFiles, BadInputNeverThrowsPastTheReader) {
         SCOPED_TRACE(c.what);
         TMyStringList list;
         bool result = !c.expected;
-        EXPECT_NO_THROW(result = LoadWorkFile(list, c.file));
+        EXPECT_NO_THROW(result = core::LoadWorkFile(list, c.file));
         EXPECT_EQ(result, c.expected);
     }
 }
@@ -200,10 +201,10 @@ TEST_F(ListFiles, ClassifyFileByNameAndFirstLine) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(static_cast<int>(ClassifyFile(write(c.name, c.bytes))), c.expected);
+        EXPECT_EQ(static_cast<int>(core::ClassifyFile(write(c.name, c.bytes))), c.expected);
     }
-    EXPECT_EQ(static_cast<int>(ClassifyFile(path("missing.txt"))), 99);
-    EXPECT_EQ(static_cast<int>(ClassifyFile(folder())), 99);
+    EXPECT_EQ(static_cast<int>(core::ClassifyFile(path("missing.txt"))), 99);
+    EXPECT_EQ(static_cast<int>(core::ClassifyFile(folder())), 99);
 }
 
 TEST_F(ListFiles, FailedWriteLeavesTheEarlierFileIntact) {
@@ -224,7 +225,7 @@ TEST_F(ListFiles, FailedWriteLeavesTheEarlierFileIntact) {
     small.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     try {
-        SaveWorkFile(list, target);
+        core::SaveWorkFile(list, target);
         ADD_FAILURE() << "no error";
     } catch (const ListFileError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot write \"" + target + "\": File too large");
@@ -262,9 +263,9 @@ TEST_F(ListFiles, DamagedFirstRecordLineIsADamagedWorkFileNotAPlainList) {
         SCOPED_TRACE(c.what);
         const std::string file = write("in.txt", c.bytes);
         TMyStringList list;
-        EXPECT_EQ(LoadWorkFile(list, file), c.loaded);
+        EXPECT_EQ(core::LoadWorkFile(list, file), c.loaded);
         EXPECT_EQ(wordsOf(list), c.words);
-        EXPECT_EQ(IsWorkFile(file), c.workFile);
+        EXPECT_EQ(core::IsWorkFile(file), c.workFile);
     }
 }
 
@@ -287,7 +288,7 @@ TEST(LoadWorkFileBytes, UnmarkedTextThatIsNotUtf8IsReadInTheAnsiCodePage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TMyStringList list;
-        ASSERT_TRUE(LoadWorkFileBytes(list, c.bytes, c.codePage));
+        ASSERT_TRUE(core::LoadWorkFileBytes(list, c.bytes, c.codePage));
         ASSERT_EQ(list.count(), 1);
         EXPECT_EQ(list.word(0), c.word);
         if (!c.page.empty()) {
@@ -298,7 +299,7 @@ TEST(LoadWorkFileBytes, UnmarkedTextThatIsNotUtf8IsReadInTheAnsiCodePage) {
 
 TEST_F(ListFiles, LoadWorkFilePassesTheCodePageOn) {
     TMyStringList list;
-    ASSERT_TRUE(LoadWorkFile(list, write("old.txt", "caf\xE9!s\r\n"), 1253));
+    ASSERT_TRUE(core::LoadWorkFile(list, write("old.txt", "caf\xE9!s\r\n"), 1253));
     EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"caf\u03B9!s"}));
 }
 
@@ -332,17 +333,17 @@ TEST_F(ListFiles, FilesThatAreNotRegularAreRefusedBeforeReading) {
         SCOPED_TRACE(file);
         {
             PipeWriter writer(fifo);
-            EXPECT_EQ(ClassifyFile(file), FileKind::Unusable);
+            EXPECT_EQ(core::ClassifyFile(file), FileKind::Unusable);
         }
         {
             PipeWriter writer(fifo);
             TMyStringList list;
-            EXPECT_FALSE(LoadWorkFile(list, file));
+            EXPECT_FALSE(core::LoadWorkFile(list, file));
             EXPECT_EQ(list.count(), 0);
         }
         {
             PipeWriter writer(fifo);
-            EXPECT_FALSE(IsWorkFile(file));
+            EXPECT_FALSE(core::IsWorkFile(file));
         }
     }
 }

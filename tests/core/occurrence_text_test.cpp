@@ -47,7 +47,7 @@ TEST(OccurrenceTextTest, WithAndWithoutPageNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(OccurrenceText(c.rec, c.pagenumbers), c.text);
+        EXPECT_EQ(core::OccurrenceText(c.rec, c.pagenumbers), c.text);
     }
 }
 

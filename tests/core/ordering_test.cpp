@@ -33,7 +33,7 @@ TEST(SortAndMerge, OrdersByTheLocaleCollation) {
         TMyStringList list;
         fill(list, c.words);
         int hyphenations = 0;
-            ASSERT_TRUE(SortAndMerge(list, hyphenations, WordCollator(c.locale)));
+            ASSERT_TRUE(core::SortAndMerge(list, hyphenations, WordCollator(c.locale)));
         EXPECT_EQ(wordsOf(list), c.sorted);
     }
 }
@@ -44,7 +44,7 @@ TEST(SortAndMerge, WordsEqualWithoutCaseButDifferentInTheirLettersStayApart) {
     TMyStringList list;
     fill(list, {u"stra!ße", u"stras!se", u"stra!ße", u"stras!se", u"Stra!ße"});
     int hyphenations = 0;
-    SortAndMerge(list, hyphenations, WordCollator("de"));
+    core::SortAndMerge(list, hyphenations, WordCollator("de"));
     ASSERT_EQ(list.count(), 2);
     for (int i = 0; i < 2; ++i) {
         std::vector<int> stories = storiesOf(list, i);
@@ -61,7 +61,7 @@ TEST(SortAndMerge, EntriesWithoutOccurrencesPassThrough) {
     list.add(u"re!cord");
     list.add(u"re!cord");
     int hyphenations = 0;
-    ASSERT_TRUE(SortAndMerge(list, hyphenations, WordCollator("en_US")));
+    ASSERT_TRUE(core::SortAndMerge(list, hyphenations, WordCollator("en_US")));
     EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"hyp!hen", u"re!cord"}));
     EXPECT_EQ(storiesOf(list, 0), std::vector<int>{7});
     EXPECT_EQ(list.occurrences(1), nullptr);
@@ -89,7 +89,7 @@ TEST(Collation, LocaleFromTheEnvironmentInPosixOrder) {
         setenv("LC_ALL", c.lcAll, 1);
         setenv("LC_COLLATE", c.lcCollate, 1);
         setenv("LANG", c.lang, 1);
-        EXPECT_EQ(CollationLocaleFromEnvironment(), c.expected);
+        EXPECT_EQ(core::CollationLocaleFromEnvironment(), c.expected);
     }
     setenv("LC_ALL", saved[0].c_str(), 1);
     setenv("LC_COLLATE", saved[1].c_str(), 1);
@@ -106,9 +106,9 @@ TEST(Collation, CaseIgnoredForOrderObservedForEquality) {
 }
 
 TEST(Collation, LowercasesEachUnit) {
-    EXPECT_EQ(LowercaseWord(u"ÄPFEL!Straße-ΣΟΦΊΑ"), u"äpfel!straße-σοφία");
+    EXPECT_EQ(core::LowercaseWord(u"ÄPFEL!Straße-ΣΟΦΊΑ"), u"äpfel!straße-σοφία");
     // A surrogate pair is left as it is, unit by unit.
-    EXPECT_EQ(LowercaseWord(u"\U00010400A"), u"\U00010400a");
+    EXPECT_EQ(core::LowercaseWord(u"\U00010400A"), u"\U00010400a");
 }
 
 TEST(SplitOccurrences, GivesOneEntryPerOccurrenceInListOrder) {
@@ -123,7 +123,7 @@ TEST(SplitOccurrences, GivesOneEntryPerOccurrenceInListOrder) {
     list.add(u"c!c", std::move(two));
     list.add(u"d!d"); // none: stays one entry
 
-    SplitOccurrences(list);
+    core::SplitOccurrences(list);
 
     EXPECT_EQ(wordsOf(list),
               (std::vector<std::u16string>{u"a!a", u"b!b", u"b!b", u"b!b", u"c!c", u"c!c", u"d!d"}));
@@ -151,8 +151,8 @@ TEST(ComparePageLine, FillsPageNamesToSixAndComparesBytes) {
         TMyStringList list;
         list.add(u"a", occurrence(1, c.pageA, c.lineA));
         list.add(u"b", occurrence(2, c.pageB, c.lineB));
-        EXPECT_EQ(ComparePageLine(list, 0, 1), c.expected);
-        EXPECT_EQ(ComparePageLine(list, 1, 0), -c.expected);
+        EXPECT_EQ(core::ComparePageLine(list, 0, 1), c.expected);
+        EXPECT_EQ(core::ComparePageLine(list, 1, 0), -c.expected);
     }
 }
 
@@ -163,7 +163,7 @@ TEST(ComparePageLine, SortPutsPagesInReadingOrder) {
         list.add(utf8ToUtf16(std::string(page) + ":" + std::to_string(line)), occurrence(0, page, line));
     list.add(u"undo"); // no occurrence: page "" comes first
 
-    SortByPageLine(list);
+    core::SortByPageLine(list);
 
     EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"undo", u"9:8", u"10:4", u"12:3", u"12:10",
                                                          u"iv:2", u"100:1"}));

@@ -54,8 +54,8 @@ TEST(UserLocale, TakesTheFirstVariableThatIsSetAndNotEmpty) {
         ScopedEnv ctype("LC_CTYPE", c.lcCtype);
         ScopedEnv collate("LC_COLLATE", c.lcCollate);
         ScopedEnv lang("LANG", c.lang);
-        EXPECT_EQ(ctypeLocaleFromEnvironment(), c.ctype);
-        EXPECT_EQ(collateLocaleFromEnvironment(), c.collate);
+        EXPECT_EQ(core::ctypeLocaleFromEnvironment(), c.ctype);
+        EXPECT_EQ(core::collateLocaleFromEnvironment(), c.collate);
     }
 }
 

@@ -113,7 +113,7 @@ TEST_F(ListKeeping, UndoBringsTheOccurrencesBackToTheJumpAndTheSave) {
     form->state().DefaultFolder = listFolder();
     button(*form, "EindeSaveBtn")->click();
     TMyStringList saved;
-    ASSERT_TRUE(LoadWorkFile(saved, work.file(kWorkFileName)));
+    ASSERT_TRUE(core::LoadWorkFile(saved, work.file(kWorkFileName)));
     int hamburgers = 0;
     for (int i = 0; i < saved.count(); ++i)
         hamburgers += saved.word(i) == u"ham!burger";
@@ -268,7 +268,7 @@ TEST_F(ListKeeping, AChangedListIsKeptBeforeItIsDiscarded) {
         EXPECT_EQ(form->isVisible(), !c.closes);
         ASSERT_TRUE(HasRecoveryList());
         TMyStringList kept;
-        ASSERT_TRUE(LoadWorkFile(kept, RecoveryListPath()));
+        ASSERT_TRUE(core::LoadWorkFile(kept, RecoveryListPath()));
         EXPECT_EQ(occurrencesOf(kept), shown);
         EXPECT_EQ(RecoveredDefaultFolder(), listFolder());
     }
