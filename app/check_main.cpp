@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/check_ports.h"
+#include "commands/row_count_view.h"
 #include "commands/save_command.h"
 #include "core/ansi_codepage.h"
 #include "core/list_files.h"
@@ -211,7 +212,7 @@ int run(const Options& options) {
         });
     }
 
-    TextListView view;
+    commands::RowCountView view;
     ProgramState state(&view);
     TextWindow window(state, stderr, options.quiet);
     TextMessages messages(stderr);

@@ -33,28 +33,6 @@ std::string EscapeControls(const std::string& text) {
     return out;
 }
 
-void TextListView::setRowCount(int rows) {
-    m_rows = rows;
-    if (m_focused >= rows)
-        m_focused = -1;
-    if (m_selected >= rows)
-        m_selected = -1;
-}
-
-void TextListView::removeRow(int row) {
-    if (row < 0 || row >= m_rows)
-        return;
-    --m_rows;
-    if (m_focused == row)
-        m_focused = -1;
-    else if (m_focused > row)
-        --m_focused;
-    if (m_selected == row)
-        m_selected = -1;
-    else if (m_selected > row)
-        --m_selected;
-}
-
 void TextWindow::ShowStatus(const std::string& text) {
     if (!text.empty())
         std::fprintf(m_out, "status: %s\n", EscapeControls(text).c_str());

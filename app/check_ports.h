@@ -12,28 +12,8 @@ struct ProgramState;
 /// \xNN, so that every line printed on stderr stays one line whatever a file name holds.
 std::string EscapeControls(const std::string& text);
 
-// The ports of the headless check: the list view is a row count with a focused row, the
-// window and the question box write what they show to stderr.
-
-class TextListView final : public ListViewPort {
-public:
-    int rowCount() const override { return m_rows; }
-    void setRowCount(int rows) override;
-    void removeRow(int row) override;
-    int focusedRow() const override { return m_focused; }
-    void setFocusedRow(int row) override { m_focused = row; }
-    int selectedCount() const override { return m_selected >= 0 ? 1 : 0; }
-    int firstSelectedRow() const override { return m_selected; }
-    void selectOnly(int row) override { m_selected = row; }
-    void scrollIntoView(int) override {}
-    void beginUpdate() override {}
-    void endUpdate() override {}
-
-private:
-    int m_rows = 0;
-    int m_focused = -1;
-    int m_selected = -1;
-};
+// The ports of the headless check: the list view is commands::RowCountView, the window and
+// the question box write what they show to stderr.
 
 /// Status texts as "status: ..." (control characters escaped), the progress bar as "progress: N%" unless
 /// quiet.

@@ -20,6 +20,7 @@
 #include "commands/check_commands.h"
 #include "commands/ports.h"
 #include "commands/program_state.h"
+#include "commands/row_count_view.h"
 #include "host/session_reader.h"
 #include "host/standin_host.h"
 #include "tests/support/check_window_fakes.h"
@@ -113,7 +114,7 @@ void BM_CheckBook(benchmark::State& bench) {
         resetPeak();
         bench.ResumeTiming();
         {
-            testsupport::NullView view;
+            commands::RowCountView view;
             ProgramState state(&view);
             state.CollationLocale = "en_US";
             state.Include.pagenumbers = pages;
@@ -194,7 +195,7 @@ void BM_AnalysisAlone(benchmark::State& bench) {
     const bool merge = bench.range(0) != 0;
     const Lines& lines = bookLines();
     for (auto _ : bench) {
-        testsupport::NullView view;
+        commands::RowCountView view;
         ProgramState state(&view);
         state.CollationLocale = "en_US";
         QuietMessages messages;

@@ -12,26 +12,6 @@
 
 namespace testsupport {
 
-/// A list view that keeps only its row count and focus.
-class NullView final : public ListViewPort {
-public:
-    int rowCount() const override { return m_rows; }
-    void setRowCount(int rows) override { m_rows = rows; }
-    void removeRow(int) override { --m_rows; }
-    int focusedRow() const override { return m_focused; }
-    void setFocusedRow(int row) override { m_focused = row; }
-    int selectedCount() const override { return m_focused >= 0 ? 1 : 0; }
-    int firstSelectedRow() const override { return m_focused; }
-    void selectOnly(int row) override { m_focused = row; }
-    void scrollIntoView(int) override {}
-    void beginUpdate() override {}
-    void endUpdate() override {}
-
-private:
-    int m_rows = 0;
-    int m_focused = -1;
-};
-
 /// A list view whose state the tests read and set directly. Removing a row behaves as the
 /// window's view: a focus past the end is lost and the selection is cleared.
 class RecordingView final : public ListViewPort {
