@@ -51,8 +51,4 @@ int LocaleAnsiCodePage(std::string_view locale);
 /// the converter.
 std::u16string AnsiToUtf16(std::string_view bytes, int codePage);
 
-/// Whether the bytes are well-formed UTF-8: no stray or missing continuation bytes, no overlong
-/// forms, no surrogates, nothing past U+10FFFF.
-bool isValidUtf8(std::string_view bytes);
-
 } // namespace core

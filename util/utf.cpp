@@ -194,6 +194,26 @@ size_t decodeUtf8(std::string_view text, char32_t& c) {
     return static_cast<size_t>(decodeAt(p, p + text.size(), c));
 }
 
+bool isValidUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    constexpr uint64_t kHighBits = 0x8080808080808080;
+    while (p != end) {
+        // Text is mostly ASCII: eight bytes at a time while none has its high bit set.
+        uint64_t block;
+        if (end - p >= 8 && (std::memcpy(&block, p, sizeof block), (block & kHighBits) == 0)) {
+            p += 8;
+            continue;
+        }
+        char32_t c = 0;
+        const int length = decodeAt(p, end, c);
+        if (length == 0)
+            return false;
+        p += length;
+    }
+    return true;
+}
+
 std::u32string utf8ToUtf32(std::string_view text) {
     std::u32string out;
     out.reserve(text.size());

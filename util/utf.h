@@ -16,6 +16,8 @@ std::u32string utf8ToUtf32(std::string_view text);
 /// bytes; 0 (c unspecified) when there is none: an empty text, a stray or missing
 /// continuation byte, an overlong form, a surrogate or a value beyond U+10FFFF.
 size_t decodeUtf8(std::string_view text, char32_t& c);
+/// Whether the whole text is well-formed UTF-8 (each sequence as decodeUtf8 takes it).
+bool isValidUtf8(std::string_view text);
 /// One code point as UTF-8, appended to out.
 void appendUtf8(std::string& out, char32_t c);
 /// Unpaired surrogates become U+FFFD.

@@ -90,3 +90,25 @@ TEST(Utf, PathsTravelAsUtf16AndBackUnchanged) {
     const char16_t lone[] = {u'a', 0xD800, u'b', 0xDC41, 0};
     EXPECT_EQ(utf16ToPath(lone), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 }
+
+TEST(Utf, ValidUtf8IsToldFromOtherBytes) {
+    struct Case {
+        std::string bytes;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain ASCII, longer than eight bytes", true},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", true},
+        {"caf\xE9!s", false},                     // a Windows code page byte
+        {"sixteen bytes ok\xE9", false},           // after the eight-byte steps
+        {"\xC0\xAF", false},                       // overlong
+        {"\xED\xA0\x80", false},                   // a surrogate
+        {"\xF4\x90\x80\x80", false},               // past U+10FFFF
+        {"\xE2\x82", false},                       // cut short
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(isValidUtf8(c.bytes), c.valid);
+    }
+}
