@@ -19,15 +19,9 @@ namespace {
 using namespace commands;
 
 using checktest::CheckRig;
+using checktest::readFile;
 
 const std::string kDataDir = std::string(CESURIX_TEST_DATA) + "/check/";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 /// Every entry of the list with all fields of each occurrence, one entry a line:
 /// word TAB story:line:footnote:footnoteonpage:table:cell:page:pageline:bookdoc:inlineframe; ...

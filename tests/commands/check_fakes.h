@@ -2,6 +2,10 @@
 
 // The environment of a check and of the file commands, shared by this folder's tests.
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "commands/check_commands.h"
 #include "commands/list_commands.h"
 #include "commands/program_state.h"
@@ -9,6 +13,15 @@
 #include "tests/support/port_fakes.h"
 
 namespace checktest {
+
+/// The whole file, as bytes.
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
 
 /// The program state, the ports and the environment a check runs in; the window shows the
 /// current word and the list as the real one does.

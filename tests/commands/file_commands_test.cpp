@@ -21,16 +21,10 @@ namespace {
 using namespace commands;
 
 using checktest::CheckRig;
+using checktest::readFile;
 namespace fs = std::filesystem;
 
 const std::string kDataDir = std::string(CESURIX_TEST_DATA) + "/check/";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 /// UTF-16LE with byte-order mark and CR LF line ends, as the save command writes.
 std::string workFileBytes(const std::vector<std::string>& lines) {
