@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
@@ -29,6 +30,30 @@ void fillWith(QWidget* widget, const QColor& colour) {
     widget->setAutoFillBackground(true);
 }
 
+/// The text as the text area shows it: a long path may wrap after each of its separators.
+QString wrappableText(const std::vector<QString>& lines) {
+    QString text;
+    for (const QString& line : lines) {
+        if (&line != &lines.front())
+            text += u'\n';
+        for (const QChar c : line) {
+            text += c;
+            if (c == u'/' || c == u'\\')
+                text += QChar(0x200B); // zero-width space: a place to break, nothing to see
+        }
+    }
+    return text;
+}
+
+/// A text area as the box's own, for measuring.
+void configureTextArea(QLabel* label) {
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    label->setFocusPolicy(Qt::NoFocus);
+}
+
 QLabel* makePicture(QWidget* parent, TuImage kind) {
     auto* picture = new QLabel(parent);
     picture->setPixmap(vraagPicture(kind));
@@ -40,9 +65,12 @@ QLabel* makePicture(QWidget* parent, TuImage kind) {
 
 } // namespace
 
-TVraagForm::TVraagForm() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+// A title bar, so that the box can be moved off what it covers; no close box: only a button
+// closes it.
+TVraagForm::TVraagForm()
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("VraagForm"));
-    setWindowTitle(QStringLiteral("Vraag"));
+    setWindowTitle(QGuiApplication::applicationDisplayName());
     setWindowModality(Qt::ApplicationModal);
     setFont(designFont());
     QPalette palette = this->palette();
@@ -71,11 +99,7 @@ TVraagForm::TVraagForm() : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint
     Tekst = new QLabel(Panel2);
     Tekst->setObjectName(QStringLiteral("Tekst"));
     Tekst->setGeometry(6, 6, 497, 164);
-    Tekst->setTextFormat(Qt::PlainText);
-    Tekst->setWordWrap(true);
-    Tekst->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Tekst->setTextInteractionFlags(Qt::NoTextInteraction);
-    Tekst->setFocusPolicy(Qt::NoFocus);
+    configureTextArea(Tekst);
     Tekst->setFont(designFont());
 
     constexpr int lefts[] = {528, 456, 384, 312, 240, 152};
@@ -151,6 +175,13 @@ VraagMeasure TVraagForm::measure() const {
     result.captionWidth = [caption](const QString& label) {
         return caption.horizontalAdvance(stripAccelerator(label));
     };
+    result.wrappedHeight = [font = Tekst->font()](const std::vector<QString>& lines, int width) {
+        QLabel probe;
+        configureTextArea(&probe);
+        probe.setFont(font);
+        probe.setText(wrappableText(lines));
+        return probe.heightForWidth(width);
+    };
     return result;
 }
 
@@ -163,7 +194,7 @@ void TVraagForm::applyLayout(const VraagLayout& layout) {
     Panel1->setGeometry(0, 0, layout.window.width(), layout.window.height());
     Panel2->setGeometry(layout.panel2);
     Tekst->setGeometry(layout.text);
-    Tekst->setText(m_pending.join(u'\n'));
+    Tekst->setText(wrappableText({m_pending.cbegin(), m_pending.cend()}));
 
     VraagImage->setVisible(layout.picture == imQuestion);
     FoutImage->setVisible(layout.picture == imError);

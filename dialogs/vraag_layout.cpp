@@ -180,12 +180,15 @@ VraagLayout computeVraagLayout(const VraagLayoutInput& in) {
     }
     out.textWidth = std::min(widest, in.textMaxWidth);
     out.textHeight = in.measure.lineHeight * out.displayLines;
+    const int textAreaWidth = in.textWidth == twMaxWidth ? in.textMaxWidth + 4 : out.textWidth;
+    if (in.measure.wrappedHeight) {
+        out.textHeight = std::max(out.textHeight, in.measure.wrappedHeight(in.lines, textAreaWidth));
+    }
 
     out.pictureTop =
         out.textHeight < kPictureHeight ? kPanelTop : (out.textHeight - kPictureHeight) / 2 + kPanelTop;
     out.picture = visiblePicture(in);
 
-    const int textAreaWidth = in.textWidth == twMaxWidth ? in.textMaxWidth + 4 : out.textWidth;
     out.text = QRect(kTextInset, kTextInset, textAreaWidth, out.textHeight);
     out.panel2 = QRect(in.withImage ? kPanelLeft : kPanelLeftWithoutImage, kPanelTop, textAreaWidth + 12,
                        out.textHeight + 12);

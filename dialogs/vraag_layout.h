@@ -23,6 +23,10 @@ struct VraagMeasure {
     int lineHeight = 0;
     /// Width of a button caption (with its "&" marks) in the buttons' font.
     std::function<int(const QString&)> captionWidth;
+    /// Height the whole text needs when wrapped at the given width, as the text area draws it
+    /// (unset: display lines × lineHeight alone). The text area is never lower than this, so
+    /// neither descenders nor lines wrapped at other places than the estimate are cut off.
+    std::function<int(const std::vector<QString>&, int)> wrappedHeight;
 };
 
 /// How the box found its place on one axis.

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -357,6 +360,32 @@ TEST_F(ShownVraagBoxTest, AccessKeysAndClicksPressTheirButtons) {
                    QTest::mouseClick(form.button(6), Qt::LeftButton);
                });
     EXPECT_EQ(code, vrButton6);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ShownVraagBoxTest, TextIsNeverCutAndALongPathWrapsAtItsSeparators) {
+    QString path;
+    for (int i = 0; i < 40; ++i)
+        path += QStringLiteral("/folder%1").arg(i);
+    path += QStringLiteral("/geopend.txt");
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    box.AddLine("Bestand " + path.toStdString());
+    box.AddLine("kan niet geopend worden");
+    run([this] { return box.ShowError(); },
+        [screenWidth](TVraagForm& form) {
+            EXPECT_FALSE(form.windowFlags() & Qt::FramelessWindowHint) << "a title bar to move it by";
+            EXPECT_TRUE(form.windowFlags() & Qt::WindowTitleHint);
+            EXPECT_LE(form.frameGeometry().width(), screenWidth);
+            // The text area is as high as its wrapped text, descenders of the last line included.
+            EXPECT_GE(form.Tekst->height(), form.Tekst->heightForWidth(form.Tekst->width()));
+            EXPECT_GE(form.layout().displayLines, 2);
+            EXPECT_GT(form.Tekst->height(), 2 * QFontMetrics(form.Tekst->font()).lineSpacing())
+                << "the path wraps onto several lines";
+            QTest::mouseClick(form.button(1), Qt::LeftButton);
+        });
 }
 
 } // namespace
