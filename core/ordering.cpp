@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -123,6 +124,46 @@ void sortAndMergeByRank(TMyStringList& list, const WordCollator& collator) {
         list.remove(i);
 }
 
+// The same word broken at different places sorts side by side: by the word without its break
+// marks ("!" and "-") first, then by where it is first broken; words equal in both keep the
+// collation's order. Sort keys make it one byte comparison per pair, not one collation.
+void orderByUnbrokenWord(TMyStringList& list, const WordCollator& collator) {
+    const int n = list.count();
+    if (n < 2)
+        return;
+    std::vector<uint8_t> arena;
+    std::vector<size_t> keyStart(n + 1);
+    std::vector<size_t> breakAt(n);
+    std::u16string unbroken;
+    for (int i = 0; i < n; ++i) {
+        const std::u16string_view word = list.word(i);
+        unbroken.clear();
+        breakAt[i] = word.size();
+        for (size_t k = 0; k < word.size(); ++k) {
+            if (word[k] == u'!' || word[k] == u'-') {
+                breakAt[i] = std::min(breakAt[i], k);
+                continue;
+            }
+            unbroken += word[k];
+        }
+        keyStart[i] = arena.size();
+        collator.appendSortKey(unbroken, arena);
+    }
+    keyStart[n] = arena.size();
+    auto key = [&](int i) {
+        return std::basic_string_view<uint8_t>(arena.data() + keyStart[i], keyStart[i + 1] - keyStart[i]);
+    };
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        const int byWord = key(a).compare(key(b));
+        return byWord != 0 ? byWord < 0 : breakAt[a] < breakAt[b];
+    });
+    if (!std::is_sorted(order.begin(), order.end()))
+        list.reorder(order);
+}
+
 std::string padPage(const std::string& page) {
     constexpr size_t kWidth = 6;
     return page.size() >= kWidth ? page : std::string(kWidth - page.size(), '0') + page;
@@ -173,6 +214,7 @@ bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator
         }
         removeMarked(list, empty);
         sortAndMergeByRank(list, collator);
+        orderByUnbrokenWord(list, collator);
     } catch (const ListError&) {
         return false;
     }

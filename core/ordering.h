@@ -8,7 +8,9 @@ class WordCollator;
 namespace core {
 
 /// Lowercases, sorts (case ignored) and merges the word list into one entry per distinct word
-/// (case observed), each with all its occurrences; drops entries with an empty word. Sets
+/// (case observed), each with all its occurrences; drops entries with an empty word. The words
+/// are ordered by the word without its break marks, then by the place of the break, so one
+/// word broken at several places stands together ("di!vision", "divi!sion"). Sets
 /// `hyphenationCount` to the count it started with; an empty list changes nothing. A list
 /// error ends the merge with the list as that step left it, and gives false.
 bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator& collator);

@@ -27,6 +27,10 @@ TEST(SortAndMerge, OrdersByTheLocaleCollation) {
         {"sv", {u"zee!land", u"Äp!fel", u"ap!fel", u"b!ak"}, {u"ap!fel", u"b!ak", u"zee!land", u"äp!fel"}},
         // Accents count (secondary), "!" and "-" are different words.
         {"nl", {u"cré!me", u"cre!me", u"cre-me"}, {u"cre-me", u"cre!me", u"cré!me"}},
+        // One word broken at different places stands together, ordered by where it is broken.
+        {"en_US", {u"divi!sion", u"di!vine", u"di!vision", u"divi!ne", u"di-vision"},
+         {u"di!vine", u"divi!ne", u"di-vision", u"di!vision", u"divi!sion"}},
+        {"nl", {u"zee!land", u"ze!e", u"zeel!and", u"zee"}, {u"ze!e", u"zee", u"zee!land", u"zeel!and"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.locale);
