@@ -25,6 +25,15 @@
 #include "commands/list_commands.h"
 #include "util/file_utils.h"
 
+#ifdef CESURIX_TRANSLATIONS
+#include <stdexcept>
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include "ui/translations/language.h"
+#endif
+
 namespace {
 
 constexpr int kExitOk = 0;
@@ -42,6 +51,8 @@ Options:
   --session FILE   stand-in InDesign session (default: $CESURIX_SESSION; none: InDesign is not running)
   --no-tables --no-footnotes --soft --pages   the "Include" options, else their start values
   --locale NAME    collation and the analysis's code page (default: from the environment)
+  --lang LANG      print the status and message texts in LANG (en or nl) as the window shows
+                   them; without it they are printed as built, whatever the locale
   --hyphen C       display hyphen of the printed rows: ! _ ~ -
   --save           after the command, the save command (three files into the default folder)
   --out DIR        with --save: the default folder becomes DIR just before saving (not empty)
@@ -68,6 +79,7 @@ struct Options {
     bool save = false;
     bool quiet = false;
     bool help = false;
+    std::optional<std::string> lang;
 };
 
 struct UsageError {
@@ -103,6 +115,11 @@ Options parseOptions(int argc, char** argv) {
             options.help = true;
         } else if (arg == "--session") {
             options.session = valueOf(i, "--session");
+        } else if (arg == "--lang") {
+            options.lang = valueOf(i, "--lang");
+#ifndef CESURIX_TRANSLATIONS
+            throw UsageError{"--lang needs a build with the window's translations (Qt)"};
+#endif
         } else if (arg == "--locale") {
             options.locale = valueOf(i, "--locale");
         } else if (arg == "--hyphen") {
@@ -166,13 +183,51 @@ bool shownOnStderr(const JournalEntry& entry) {
            entry.kind == JournalEntry::Kind::Select || entry.kind == JournalEntry::Kind::Zoom;
 }
 
+#ifdef CESURIX_TRANSLATIONS
+/// The headless ports with the texts in the language of --lang.
+class TranslatedWindow final : public CheckWindowPort {
+public:
+    explicit TranslatedWindow(TextWindow& shown) : m_shown(shown) {}
+
+    void ShowStatus(const std::string& text) override { m_shown.ShowStatus(CommandText(text).toStdString()); }
+    void UpdateButtons(bool enabled) override { m_shown.UpdateButtons(enabled); }
+    void ShowCurrentWord() override { m_shown.ShowCurrentWord(); }
+    void setEditText(const std::u16string& text) override { m_shown.setEditText(text); }
+    void processMessages() override { m_shown.processMessages(); }
+    void showProgress(int position) override { m_shown.showProgress(position); }
+    void hideProgress() override { m_shown.hideProgress(); }
+    void setExitHint(const std::string& hint) override { m_shown.setExitHint(hint); }
+    void startTimer(int intervalMs) override { m_shown.startTimer(intervalMs); }
+    void stopTimer() override { m_shown.stopTimer(); }
+    void setBusy(bool busy) override { m_shown.setBusy(busy); }
+    void ShowWordList() override { m_shown.ShowWordList(); }
+
+private:
+    TextWindow& m_shown;
+};
+
+class TranslatedMessages final : public MessagePort {
+public:
+    explicit TranslatedMessages(TextMessages& shown) : m_shown(shown) {}
+
+    void AddLine(const std::string& line) override { m_shown.AddLine(CommandText(line).toStdString()); }
+    void setAtCursor(bool atCursor) override { m_shown.setAtCursor(atCursor); }
+    int ShowError() override { return m_shown.ShowError(); }
+    int ShowInfo() override { return m_shown.ShowInfo(); }
+    int Ask() override { return m_shown.Ask(); }
+
+private:
+    TextMessages& m_shown;
+};
+#endif
+
 constexpr const char* kFailedCommandNotSaved = "error: The command failed: nothing saved\n";
 
 /// The save command after the command ran. The window's Save button is off for an empty list,
 /// and a failed command leaves a list that must not replace the files: both are refused with
 /// an error line and false, the files untouched. A kept damaged file is told in the status.
-bool saveAfterCommand(const Options& options, ProgramState& state, TextWindow& window,
-                      TextMessages& messages) {
+bool saveAfterCommand(const Options& options, ProgramState& state, CheckWindowPort& window,
+                      const TextMessages& messages, MessagePort& shownMessages) {
     if (messages.errorShown()) {
         std::fprintf(stderr, "%s", kFailedCommandNotSaved);
         return false;
@@ -185,7 +240,7 @@ bool saveAfterCommand(const Options& options, ProgramState& state, TextWindow& w
         state.DefaultFolder = withTrailingSlash(*options.out);
         ForceFolders(state.DefaultFolder);
     }
-    const std::string kept = commands::SaveLists(state, messages);
+    const std::string kept = commands::SaveLists(state, shownMessages);
     if (!kept.empty())
         window.ShowStatus(commands::KeptDamagedStatus(kept));
     return true;
@@ -225,7 +280,17 @@ int run(const Options& options) {
     state.Include.plussoft = options.soft;
     state.Include.pagenumbers = options.pages;
     commands::excla1Click(state.HyphenToken, options.hyphenTag);
-    commands::CheckEnvironment env{state, window, messages, host.get()};
+#ifdef CESURIX_TRANSLATIONS
+    // Only --lang translates: scripts read the texts as built.
+    TranslatedWindow translatedWindow(window);
+    TranslatedMessages translatedMessages(messages);
+    CheckWindowPort& shownWindow = options.lang ? static_cast<CheckWindowPort&>(translatedWindow) : window;
+    MessagePort& shownMessages = options.lang ? static_cast<MessagePort&>(translatedMessages) : messages;
+#else
+    CheckWindowPort& shownWindow = window;
+    MessagePort& shownMessages = messages;
+#endif
+    commands::CheckEnvironment env{state, shownWindow, shownMessages, host.get()};
 
     bool escaped = false;
     bool commandDone = false;
@@ -241,7 +306,7 @@ int run(const Options& options) {
             commands::DropFiles(env, absolutePaths(options.files));
         commandDone = true;
         if (options.save)
-            saveRefused = !saveAfterCommand(options, state, window, messages);
+            saveRefused = !saveAfterCommand(options, state, shownWindow, messages, shownMessages);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error: %s\n", EscapeControls(error.what()).c_str());
         if (options.save && !commandDone)
@@ -273,5 +338,22 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return kExitOk;
     }
+#ifdef CESURIX_TRANSLATIONS
+    int qtArgc = 1; // the application keeps a reference to it
+    std::unique_ptr<QCoreApplication> application;
+    if (options.lang) {
+        application = std::make_unique<QCoreApplication>(qtArgc, argv);
+        try {
+            const QString language = ChooseLanguage(QString::fromStdString(*options.lang), {}, QLocale::c());
+            if (!InstallTranslation(language)) {
+                std::fprintf(stderr, "cesurix-check: the %s translation is missing\n", language.toStdString().c_str());
+                return kExitError;
+            }
+        } catch (const std::invalid_argument& error) {
+            std::fprintf(stderr, "cesurix-check: %s\n\n%s", error.what(), kUsage);
+            return kExitUsage;
+        }
+    }
+#endif
     return run(options);
 }

@@ -6,13 +6,21 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
+#include <QApplication>
+#include <QDialog>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
 #include "host/standin_host.h"
 #include "ui/cesurix_application.h"
 #include "ui/main_window.h"
+#include "ui/translations/language.h"
 
 namespace {
 
@@ -26,9 +34,14 @@ Options:
   --check-book-on-start   run "Check book" once the window shows
   --screenshot FILE       after the start check (if any), save a picture of the window to FILE
                           (PNG) and end
+  --screenshot-of WHAT    with --screenshot: "window" (default), "menu" (the options menu open)
+                          or "box" (the About box over the window)
+  --lang LANG             the language of the window: en or nl (default: $CESURIX_LANG, else
+                          the system's language; English when it has no translation)
   --help                  this text
 
-The stand-in InDesign's opens, closes, selections and zoom changes are printed on stderr.
+The stand-in InDesign's opens, closes, selections and zoom changes are printed on stderr, as
+"host: " lines (as cesurix-check prints them).
 )";
 
 struct Options {
@@ -36,6 +49,8 @@ struct Options {
     bool checkActive = false;
     bool checkBook = false;
     std::optional<std::string> screenshot;
+    std::string screenshotOf = "window";
+    std::string lang;
     bool help = false;
 };
 
@@ -57,6 +72,21 @@ bool parseOptions(int argc, char** argv, Options& options) {
             options.screenshot = value();
             if (!options.screenshot)
                 return false;
+        } else if (arg == "--screenshot-of") {
+            const auto what = value();
+            if (!what)
+                return false;
+            if (*what != "window" && *what != "menu" && *what != "box") {
+                std::fprintf(stderr, "cesurix: --screenshot-of takes window, menu or box, not \"%s\"\n",
+                             what->c_str());
+                return false;
+            }
+            options.screenshotOf = *what;
+        } else if (arg == "--lang") {
+            const auto lang = value();
+            if (!lang)
+                return false;
+            options.lang = *lang;
         } else if (arg == "--check-active-on-start") {
             options.checkActive = true;
         } else if (arg == "--check-book-on-start") {
@@ -88,6 +118,56 @@ bool shownOnStderr(JournalEntry::Kind kind) {
     return false;
 }
 
+/// The window with `over` (a menu or a box of its own) drawn where it shows on the screen.
+QPixmap withPopup(QWidget& window, QWidget* over) {
+    if (!over)
+        return window.grab();
+    const QRect area = window.geometry().united(over->geometry());
+    QPixmap canvas(area.size());
+    canvas.fill(window.palette().color(QPalette::Window));
+    QPainter painter(&canvas);
+    painter.drawPixmap(window.geometry().topLeft() - area.topLeft(), window.grab());
+    painter.drawPixmap(over->geometry().topLeft() - area.topLeft(), over->grab());
+    return canvas;
+}
+
+void saveScreenshot(TForm1& form, const Options& options, const QPixmap& picture) {
+    if (!picture.save(QString::fromStdString(*options.screenshot), "PNG")) {
+        std::fprintf(stderr, "cesurix: cannot write %s\n", options.screenshot->c_str());
+        QCoreApplication::exit(1);
+        return;
+    }
+    form.close();
+}
+
+void takeScreenshot(TForm1& form, const Options& options) {
+    if (options.screenshotOf == "menu") {
+        form.guarded([&] { form.OptiesBtnClick(); });
+        QTimer::singleShot(300, &form, [&form, &options] {
+            auto* menu = form.findChild<QMenu*>(QStringLiteral("OptiePop"));
+            const QPixmap picture = withPopup(form, menu);
+            if (menu)
+                menu->hide();
+            saveScreenshot(form, options, picture);
+        });
+    } else if (options.screenshotOf == "box") {
+        // The box is modal: it is taken and closed from inside its own event loop.
+        QTimer::singleShot(300, &form, [&form, &options] {
+            QWidget* box = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == u"VraagForm" && widget->isVisible())
+                    box = widget;
+            const QPixmap picture = withPopup(form, box);
+            if (auto* dialog = qobject_cast<QDialog*>(box))
+                dialog->done(1);
+            saveScreenshot(form, options, picture);
+        });
+        form.guarded([&] { form.OverClick(); });
+    } else {
+        saveScreenshot(form, options, form.grab());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -100,18 +180,33 @@ int main(int argc, char** argv) {
         return 0;
     }
     CesurixApplication app(argc, argv);
+    try {
+        const char* fromEnv = std::getenv("CESURIX_LANG");
+        const QString language = ChooseLanguage(QString::fromStdString(options.lang),
+                                                QString::fromLocal8Bit(fromEnv ? fromEnv : ""), QLocale::system());
+        if (!InstallTranslation(language))
+            std::fprintf(stderr, "cesurix: the %s translation is missing; the texts stay as built\n",
+                         language.toStdString().c_str());
+    } catch (const std::invalid_argument& error) {
+        std::fprintf(stderr, "cesurix: %s\n", error.what());
+        return 2;
+    }
 
     std::unique_ptr<StandinHost> host;
+    std::string sessionError;
     if (options.session) {
         try {
             host = StandinHost::load(*options.session);
         } catch (const std::exception& error) {
+            // The window still starts, without InDesign, and says why in its question box.
+            sessionError = error.what();
             std::fprintf(stderr, "cesurix: %s\n", error.what());
-            return 1;
         }
+    }
+    if (host) {
         host->journal().setListener([](const JournalEntry& entry) {
             if (shownOnStderr(entry.kind))
-                std::fprintf(stderr, "InDesign: %s\n", entry.line().c_str());
+                std::fprintf(stderr, "host: %s\n", entry.line().c_str());
         });
     }
 
@@ -121,6 +216,8 @@ int main(int argc, char** argv) {
         form.VB.ShowError();
     });
     form.show();
+    if (!sessionError.empty())
+        form.reportSessionError(sessionError);
 
     if (options.checkActive || options.checkBook || options.screenshot) {
         QTimer::singleShot(0, &form, [&form, &options] {
@@ -130,14 +227,7 @@ int main(int argc, char** argv) {
                 form.guarded([&] { form.IDActiefClick(); });
             if (options.screenshot) {
                 // Let the rows and the status line paint before the picture is taken.
-                QTimer::singleShot(200, &form, [&form, &options] {
-                    if (!form.grab().save(QString::fromStdString(*options.screenshot), "PNG")) {
-                        std::fprintf(stderr, "cesurix: cannot write %s\n", options.screenshot->c_str());
-                        QCoreApplication::exit(1);
-                        return;
-                    }
-                    form.close();
-                });
+                QTimer::singleShot(200, &form, [&form, &options] { takeScreenshot(form, options); });
             }
         });
     }

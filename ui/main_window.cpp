@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -14,12 +15,20 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#if __has_include(<unicode/uversion.h>)
+#include <unicode/uversion.h>
+#endif
+#if __has_include(<duktape.h>)
+#include <duktape.h>
+#endif
 
 #include "commands/check_commands.h"
 #include "commands/file_commands.h"
@@ -30,6 +39,7 @@
 #include "core/user_locale.h"
 #include "indesign/automation.h"
 #include "ui/recovery_file.h"
+#include "ui/translations/language.h"
 #include "ui/word_list_model.h"
 #include "util/text_helpers.h"
 #include "util/tick_count.h"
@@ -51,6 +61,9 @@ constexpr int kStatusHeight = 25;
 constexpr int kSquareSize = 6;
 constexpr int kToolButtonWidth = 30;
 constexpr int kToolButtonHeight = 24;
+/// Right of the running time and the three squares of the bottom strip.
+constexpr int kToolbarLeftmost = 96;
+constexpr int kMinimumListHeight = 60;
 const QSize kPictureSize(22, 18);
 
 class NoTitles final : public WindowTitles {
@@ -71,6 +84,26 @@ QIcon toolIcon(const QString& name) {
     // The button under the mouse shows the brighter set.
     icon.addFile(":/cesurix/icons/" + name + "_hot.svg", kPictureSize, QIcon::Active);
     return icon;
+}
+
+/// The copyright, the licence and the versions of the libraries in use, below name and version.
+QStringList aboutLines() {
+    QStringList components{QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion()))};
+#if __has_include(<unicode/uversion.h>)
+    UVersionInfo icu;
+    u_getVersion(icu);
+    char icuText[U_MAX_VERSION_STRING_LENGTH];
+    u_versionToString(icu, icuText);
+    components << QStringLiteral("ICU %1").arg(QString::fromLatin1(icuText));
+#endif
+#if __has_include(<duktape.h>)
+    components << QStringLiteral("Duktape %1.%2.%3")
+                      .arg(DUK_VERSION / 10000)
+                      .arg(DUK_VERSION / 100 % 100)
+                      .arg(DUK_VERSION % 100);
+#endif
+    return {TForm1::tr("Copyright © 2026 the Cesurix developers"), TForm1::tr("All rights reserved."),
+            TForm1::tr("Uses %1").arg(components.join(QStringLiteral(", ")))};
 }
 
 QString fromUtf16(const std::u16string& text) {
@@ -107,8 +140,10 @@ void Square::mouseReleaseEvent(QMouseEvent* event) {
 TForm1::TForm1(const WindowTitles* titles, QWidget* parent)
     : QMainWindow(parent), VB(this), m_messages(VB), m_toolTips(this), m_titles(titles) {
     initIconResources();
-    // "[*]": the modified mark while the list has unsaved changes.
-    setWindowTitle("Cesurix[*]");
+    // The box's buttons speak the language of the rest.
+    VB.Language = InstalledLanguage() == u"nl" ? lgNederlands : lgEnglish;
+    setWindowIcon(QIcon(QStringLiteral(":/cesurix/icons/cesurix.svg")));
+    showModified();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
@@ -116,6 +151,11 @@ TForm1::TForm1(const WindowTitles* titles, QWidget* parent)
     createControls();
     createOptionsMenu();
     createListMenu();
+    describeControls();
+    // Narrower, the toolbar would run over the running time and off the window's left edge;
+    // lower, the list would have no room for a row.
+    setMinimumSize(kToolbarLeftmost + ToolBar1->sizeHint().width() + 2,
+                   kTopStripHeight + kMinimumListHeight + kBottomStripHeight + kStatusHeight);
     resize(kClientWidth, kClientHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(kClientWidth / 2, kClientHeight / 2));
@@ -144,20 +184,26 @@ void TForm1::createControls() {
     }
     Panel2 = TopSquares[1];
     Panel2->setObjectName("Panel2");
+    Panel2->setToolTip(tr("Ctrl+click: number to Roman numeral; Shift+click: Roman numeral to number"));
     connect(Panel2, &Square::clicked, this,
             [this](Qt::KeyboardModifiers modifiers) { guarded([&] { Panel2Click(modifiers); }); });
     Edit = new QLineEdit(Panel4);
     Edit->setObjectName("Edit");
     Edit->setGeometry(72, 8, 297, 31);
     Edit->setFont(trebuchet(17));
+    Edit->setPlaceholderText(tr("Current word"));
     column->addWidget(Panel4);
 
     VS = new WordListView(m_state, central);
     VS->setObjectName("VS");
     VS->setFrameShape(QFrame::StyledPanel);
+    VS->setPlaceholderText(tr("Choose a check from the options menu, or drop files here"));
     column->addWidget(VS, 1);
     connect(VS, &QAbstractItemView::clicked, this, [this] { guarded([&] { VSClick(); }); });
     connect(VS, &WordListView::keyReleased, this, [this](int key) { guarded([&] { VSKeyUp(key); }); });
+    // The current word is the focused row, however the focus got there.
+    connect(VS, &WordListView::searched, this, [this] { guarded([&] { ShowCurrentWord(); }); });
+    connect(VS, &WordListView::enterPressed, this, [this] { guarded([&] { VSDblClick(); }); });
 
     Panel3 = new QWidget(central);
     Panel3->setObjectName("Panel3");
@@ -181,21 +227,21 @@ void TForm1::createControls() {
     auto* row = new QHBoxLayout(ToolBar1);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    OptiesBtn = addToolButton("options", "Options");
+    OptiesBtn = addToolButton("options", tr("Options"));
     OptiesBtn->setObjectName("OptiesBtn");
     addToolSeparator();
-    DelAfbrBtn = addToolButton("delete", "Delete item");
+    DelAfbrBtn = addToolButton("delete", tr("Delete item"));
     DelAfbrBtn->setObjectName("DelAfbrBtn");
-    NextItem = addToolButton("next", "Skip item");
+    NextItem = addToolButton("next", tr("Skip item"));
     NextItem->setObjectName("NextItem");
-    PrevItem = addToolButton("previous", "Back");
+    PrevItem = addToolButton("previous", tr("Back"));
     PrevItem->setObjectName("PrevItem");
     addToolSeparator();
-    AfbrSpeed = addToolButton("open", "Load file to check");
+    AfbrSpeed = addToolButton("open", tr("Load file to check"));
     AfbrSpeed->setObjectName("AfbrSpeed");
-    EindeSaveBtn = addToolButton("save", "Save file");
+    EindeSaveBtn = addToolButton("save", tr("Save file"));
     EindeSaveBtn->setObjectName("EindeSaveBtn");
-    EindeBtn = addToolButton("exit", "Exit");
+    EindeBtn = addToolButton("exit", tr("Exit"));
     EindeBtn->setObjectName("EindeBtn");
     connect(OptiesBtn, &QToolButton::clicked, this, [this] { guarded([&] { OptiesBtnClick(); }); });
     connect(DelAfbrBtn, &QToolButton::clicked, this, [this] { guarded([&] { DeleteClick(); }); });
@@ -204,6 +250,7 @@ void TForm1::createControls() {
     connect(AfbrSpeed, &QToolButton::clicked, this, [this] { guarded([&] { AfbrSpeedClick(); }); });
     connect(EindeSaveBtn, &QToolButton::clicked, this, [this] { guarded([&] { EindeSaveClick(); }); });
     connect(EindeBtn, &QToolButton::clicked, this, [this] { guarded([&] { EindeClick(); }); });
+    createShortcuts();
     column->addWidget(Panel3);
     setCentralWidget(central);
 
@@ -211,6 +258,7 @@ void TForm1::createControls() {
     StatusBar->setObjectName("StatusBar");
     StatusBar->setFixedHeight(kStatusHeight);
     m_statusLabel = new QLabel(StatusBar);
+    m_statusLabel->setObjectName("StatusText");
     m_statusLabel->setContentsMargins(4, 0, 0, 0);
     StatusBar->addWidget(m_statusLabel, 1);
     setStatusBar(StatusBar);
@@ -231,6 +279,7 @@ QToolButton* TForm1::addToolButton(const QString& icon, const QString& hint) {
     button->setFixedSize(kToolButtonWidth, kToolButtonHeight);
     button->setAutoRaise(true);
     button->setToolTip(hint);
+    button->setAccessibleName(hint);
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->layout()->addWidget(button);
     return button;
@@ -244,23 +293,61 @@ void TForm1::addToolSeparator() {
     ToolBar1->layout()->addWidget(line);
 }
 
+void TForm1::describeControls() {
+    // Names for screen readers; the tool tips say what a control is for.
+    for (Square* square : TopSquares)
+        square->setAccessibleName(tr("Ornament"));
+    Panel2->setAccessibleName(tr("Roman numeral converter"));
+    Panel2->setAccessibleDescription(Panel2->toolTip());
+    for (Square* square : ButtonPanel->findChildren<Square*>(Qt::FindDirectChildrenOnly))
+        square->setAccessibleName(tr("Ornament"));
+    Edit->setAccessibleName(tr("Current word"));
+    Edit->setToolTip(tr("The current word, with a hyphen at its break"));
+    VS->setAccessibleName(tr("Hyphenated words"));
+    VS->setToolTip(tr("Every word broken across two lines, with where it occurs; Enter or a double-click "
+                      "lists its occurrences"));
+    CB->setAccessibleName(tr("Occurrences"));
+    CB->setToolTip(tr("Click an occurrence to select it in InDesign"));
+    timel->setAccessibleName(tr("Running time"));
+    timel->setToolTip(tr("Running time of the check"));
+    ProgressBar->setAccessibleName(tr("Progress"));
+    m_statusLabel->setAccessibleName(tr("Status"));
+    StatusBar->setAccessibleName(tr("Status"));
+    OptiePop->setAccessibleName(tr("Options"));
+    afbrpop->setAccessibleName(tr("Word"));
+}
+
+void TForm1::createShortcuts() {
+    // Fixed keys, not the platform's standard ones: Quit has none on Windows.
+    EindeSaveBtn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    AfbrSpeed->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    EindeBtn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    // Where the window manager does not close the window on Alt+F4 itself.
+    auto* closeKey = new QAction(this);
+    closeKey->setObjectName("CloseKey");
+    closeKey->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(closeKey, &QAction::triggered, this, &QWidget::close);
+    addAction(closeKey);
+}
+
 void TForm1::createOptionsMenu() {
     OptiePop = new QMenu(this);
     OptiePop->setObjectName("OptiePop");
-    IDActief = OptiePop->addAction("Check &active document");
+    OptiePop->setToolTipsVisible(true);
+    IDActief = OptiePop->addAction(tr("Check &active document"));
     IDActief->setObjectName("IDActief");
-    Idboek = OptiePop->addAction("Check book");
+    Idboek = OptiePop->addAction(tr("Check &book"));
     Idboek->setObjectName("Idboek");
     Idboek->setVisible(false);
     connect(IDActief, &QAction::triggered, this, [this] { guarded([&] { IDActiefClick(); }); });
     connect(Idboek, &QAction::triggered, this, [this] { guarded([&] { IdboekClick(); }); });
-    MNRestore = OptiePop->addAction("Restore discarded list");
+    MNRestore = OptiePop->addAction(tr("&Restore discarded list"));
     MNRestore->setObjectName("MNRestore");
     MNRestore->setEnabled(HasRecoveryList());
     connect(MNRestore, &QAction::triggered, this, [this] { guarded([&] { MNRestoreClick(); }); });
     OptiePop->addSeparator(); // N4
 
-    Include1 = OptiePop->addMenu("Include");
+    Include1 = OptiePop->addMenu(tr("&Include"));
     Include1->setObjectName("Include1");
     auto toggle = [this](QMenu* menu, const QString& caption, bool ticked, bool IncludeOptions::*option) {
         QAction* action = menu->addAction(caption);
@@ -274,32 +361,32 @@ void TForm1::createOptionsMenu() {
         });
         return action;
     };
-    mettabel = toggle(Include1, "Tables", true, &IncludeOptions::mettabel);
+    mettabel = toggle(Include1, tr("&Tables"), true, &IncludeOptions::mettabel);
     mettabel->setObjectName("mettabel");
-    metfootnotes = toggle(Include1, "Footnotes", true, &IncludeOptions::metfootnotes);
+    metfootnotes = toggle(Include1, tr("&Footnotes"), true, &IncludeOptions::metfootnotes);
     metfootnotes->setObjectName("metfootnotes");
     Include1->addSeparator(); // N1
-    plussoft = toggle(Include1, "Discretionary hyphens", false, &IncludeOptions::plussoft);
+    plussoft = toggle(Include1, tr("&Discretionary hyphens"), false, &IncludeOptions::plussoft);
     plussoft->setObjectName("plussoft");
     Include1->addSeparator(); // N3
-    pagenumbers = toggle(Include1, "Page numbers (in files only)", false, &IncludeOptions::pagenumbers);
+    pagenumbers = toggle(Include1, tr("&Page numbers (in files only)"), false, &IncludeOptions::pagenumbers);
     pagenumbers->setObjectName("pagenumbers");
 
-    Display1 = OptiePop->addMenu("Display");
+    Display1 = OptiePop->addMenu(tr("&Display"));
     Display1->setObjectName("Display1");
-    HintBtn = Display1->addAction("&Hints off");
+    HintBtn = Display1->addAction(tr("&Hints off"));
     HintBtn->setObjectName("HintBtn");
     connect(HintBtn, &QAction::triggered, this, [this] { guarded([&] { HintBtnClick(); }); });
-    Keepontop1 = Display1->addAction("Keep on top");
+    Keepontop1 = Display1->addAction(tr("&Keep on top"));
     Keepontop1->setObjectName("Keepontop1");
     Keepontop1->setCheckable(true);
     Keepontop1->setChecked(true);
     connect(Keepontop1, &QAction::triggered, this, [this] { guarded([&] { Keepontop1Click(); }); });
-    Hyphentoken1 = Display1->addMenu("Display hyphen (list)");
+    Hyphentoken1 = Display1->addMenu(tr("Display hyphen (&list)"));
     Hyphentoken1->setObjectName("Hyphentoken1");
     m_hyphenGroup = new QActionGroup(this);
     m_hyphenGroup->setExclusive(true);
-    const char* captions[] = {"Exclamation mark", "Underscore", "Tilde", "Hyphen"};
+    const QString captions[] = {tr("&Exclamation mark"), tr("&Underscore"), tr("&Tilde"), tr("&Hyphen")};
     std::array<QAction*, 4> tokens{};
     for (int tag = 0; tag < 4; ++tag) {
         tokens[tag] = Hyphentoken1->addAction(captions[tag]);
@@ -318,31 +405,42 @@ void TForm1::createOptionsMenu() {
     Hyphen1->setObjectName("Hyphen1");
     excla1->setChecked(true);
 
+    MNConvert = OptiePop->addAction(tr("Roman &numerals"));
+    MNConvert->setObjectName("MNConvert");
+    MNConvert->setToolTip(tr("Converts the word field between a number and a Roman numeral"));
+    connect(MNConvert, &QAction::triggered, this, [this] { guarded([&] { MNConvertClick(); }); });
     OptiePop->addSeparator(); // N2
-    MNOver = OptiePop->addAction("&About");
+    MNOver = OptiePop->addAction(tr("&About"));
     MNOver->setObjectName("MNOver");
+    MNOver->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(MNOver); // F1 works with the menu shut
     connect(MNOver, &QAction::triggered, this, [this] { guarded([&] { OverClick(); }); });
 }
 
 void TForm1::createListMenu() {
     afbrpop = new QMenu(VS);
     afbrpop->setObjectName("afbrpop");
-    Delete1 = afbrpop->addAction("Remove");
+    Delete1 = afbrpop->addAction(tr("&Remove"));
     Delete1->setObjectName("Delete1");
     Delete1->setShortcut(QKeySequence(Qt::Key_Delete));
-    MNUndelete = afbrpop->addAction("Undo");
+    MNUndelete = afbrpop->addAction(tr("&Undo"));
     MNUndelete->setObjectName("MNUndelete");
     MNUndelete->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    for (QAction* action : {Delete1, MNUndelete}) {
+    MNRedelete = afbrpop->addAction(tr("R&edo"));
+    MNRedelete->setObjectName("MNRedelete");
+    MNRedelete->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    for (QAction* action : {Delete1, MNUndelete, MNRedelete}) {
         action->setShortcutContext(Qt::WidgetShortcut);
         VS->addAction(action);
     }
     connect(Delete1, &QAction::triggered, this, [this] { guarded([&] { DeleteClick(); }); });
     connect(MNUndelete, &QAction::triggered, this, [this] { guarded([&] { MNUndeleteClick(); }); });
+    connect(MNRedelete, &QAction::triggered, this, [this] { guarded([&] { MNRedeleteClick(); }); });
     // A hidden entry's shortcut would not fire; the entries are hidden only while the menu shows.
     connect(afbrpop, &QMenu::aboutToHide, this, [this] {
         Delete1->setVisible(true);
         MNUndelete->setVisible(true);
+        MNRedelete->setVisible(true);
     });
     VS->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(VS, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -370,7 +468,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::FormActivate() {
-    ShowStatus("");
+    // The status line keeps what it says (the list after a load from the file dialog or a
+    // drop, the folder of a save) when the window becomes active again.
     UpdateButtons(true);
 }
 
@@ -444,7 +543,7 @@ QString TForm1::statusText() const {
 }
 
 void TForm1::ShowStatus(const std::string& text) {
-    m_statusLabel->setText(QString::fromStdString(text));
+    m_statusLabel->setText(CommandText(text));
 }
 
 void TForm1::UpdateButtons(bool enabled) {
@@ -480,17 +579,20 @@ void TForm1::hideProgress() {
 }
 
 void TForm1::setExitHint(const std::string& hint) {
-    EindeBtn->setToolTip(QString::fromStdString(hint));
+    EindeBtn->setToolTip(CommandText(hint));
 }
 
 void TForm1::startTimer(int intervalMs) {
+    timel->setText(QString::fromStdString(ElapsedTimeText(0)));
     Timer->setInterval(intervalMs);
     Timer->start();
 }
 
 void TForm1::stopTimer() {
+    // The running time of the last check stays in view until the next one starts.
+    if (Timer->isActive())
+        TimerTimer();
     Timer->stop();
-    timel->clear();
 }
 
 void TForm1::setBusy(bool busy) {
@@ -514,7 +616,20 @@ void TForm1::reportError(const std::string& text) {
     // Posted, so the box never opens inside the call that failed.
     QTimer::singleShot(0, this, [this, text] {
         try {
-            VB.AddLine(text);
+            VB.AddLine(CommandText(text).toStdString());
+            VB.ShowError();
+        } catch (const std::exception&) {
+            // The box itself failed; there is nowhere left to report it.
+        }
+    });
+}
+
+void TForm1::reportSessionError(const std::string& why) {
+    QTimer::singleShot(0, this, [this, why] {
+        try {
+            VB.AddLine(tr("The InDesign session cannot be loaded; InDesign is not running.").toStdString());
+            VB.AddLine(why);
+            VB.AtCursor = false;
             VB.ShowError();
         } catch (const std::exception&) {
             // The box itself failed; there is nowhere left to report it.
@@ -532,14 +647,40 @@ commands::CheckEnvironment TForm1::environment() {
 
 void TForm1::enableListCommands() {
     const bool idle = !checkRunning();
-    for (QAction* entry : {Delete1, MNUndelete, IDActief, Idboek})
+    for (QAction* entry : {Delete1, MNUndelete, MNRedelete, IDActief, Idboek})
         entry->setEnabled(idle);
     MNRestore->setEnabled(idle && HasRecoveryList());
     UpdateButtons(true);
 }
 
 void TForm1::showModified() {
+    // "[*]": the modified mark while the list has unsaved changes.
+    setWindowTitle(m_source.isEmpty() ? QStringLiteral("Cesurix[*]")
+                                      : QStringLiteral("%1[*] \u2013 Cesurix").arg(m_source));
     setWindowModified(m_state.ListModified);
+}
+
+QString TForm1::inDesignSourceName(bool book) const {
+    try {
+        int version = m_state.InDesignVersion;
+        FindInDesignVersion(version, m_titles);
+        const ObjectRef app = CreateInDesign(version);
+        if (!app)
+            return {};
+        const ObjectRef source = book ? app->getObject(kDispBooks)->get(kDispDefault, {Variant(int32_t(1))}).toObject()
+                                      : app->getObject(kDispActiveDocument);
+        return source ? fromUtf16(source->getText(kDispDefault)) : QString();
+    } catch (const std::exception&) {
+        // The check itself reports what is wrong with InDesign.
+        return {};
+    }
+}
+
+QString TForm1::filesSourceName(const std::vector<std::string>& files) {
+    if (files.empty())
+        return {};
+    const QString first = QFileInfo(QFile::decodeName(QByteArray::fromStdString(files.front()))).fileName();
+    return files.size() == 1 ? first : tr("%1 and %n more", nullptr, static_cast<int>(files.size() - 1)).arg(first);
 }
 
 bool TForm1::runCheck(const std::function<void(commands::CheckEnvironment&)>& check) {
@@ -553,8 +694,10 @@ bool TForm1::runCheck(const std::function<void(commands::CheckEnvironment&)>& ch
         unsigned clears;
         ~EndOfCheck() {
             --form.m_checkDepth;
-            if (form.m_state.WordList.clearCount() != clears)
+            if (form.m_state.WordList.clearCount() != clears) {
                 form.m_state.ListModified = false; // built anew
+                form.m_source = form.m_nextSource;
+            }
             form.showModified();
             form.enableListCommands();
             if (form.m_closePending) {
@@ -570,10 +713,16 @@ bool TForm1::runCheck(const std::function<void(commands::CheckEnvironment&)>& ch
 }
 
 void TForm1::IDActiefClick() {
+    if (checkRunning())
+        return;
+    m_nextSource = inDesignSourceName(false);
     runCheck([](commands::CheckEnvironment& env) { commands::IDActiefClick(env); });
 }
 
 void TForm1::IdboekClick() {
+    if (checkRunning())
+        return;
+    m_nextSource = inDesignSourceName(true);
     runCheck([](commands::CheckEnvironment& env) { commands::IdboekClick(env); });
 }
 
@@ -591,6 +740,7 @@ void TForm1::MNRestoreClick() {
             throw std::runtime_error("Cannot move the discarded list aside: " + RecoveryListPath());
     }
     const unsigned clears = m_state.WordList.clearCount();
+    m_nextSource = tr("restored list");
     try {
         runCheck([&](commands::CheckEnvironment& env) {
             commands::AfbrSpeedOpen(env, {QFile::encodeName(source).toStdString()});
@@ -619,6 +769,8 @@ void TForm1::EindeSaveClick() {
     showModified();
     if (!kept.empty())
         ShowStatus(commands::KeptDamagedStatus(kept));
+    else
+        ShowStatus(tr("Saved in %1").arg(QFile::decodeName(QByteArray::fromStdString(m_state.DefaultFolder))).toStdString());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -633,23 +785,42 @@ bool TForm1::OptiePopPopup() {
     OptiesBtn->setDown(false);
     MNRestore->setEnabled(!checkRunning() && HasRecoveryList());
     IDActief->setVisible(true);
-    FindInDesignVersion(m_state.InDesignVersion, m_titles);
-    const ObjectRef app = CreateInDesign(m_state.InDesignVersion);
+    Idboek->setVisible(true);
+    // The menu always opens: a check InDesign cannot run is shown disabled, saying why.
+    auto offer = [this](QAction* entry, bool available, const QString& why) {
+        entry->setEnabled(available && !checkRunning());
+        entry->setToolTip(available ? QString() : why);
+    };
+    ObjectRef app;
+    try {
+        FindInDesignVersion(m_state.InDesignVersion, m_titles);
+        app = CreateInDesign(m_state.InDesignVersion);
+    } catch (const std::exception& error) {
+        const QString why = QString::fromStdString(error.what());
+        offer(IDActief, false, why);
+        offer(Idboek, false, why);
+        return true;
+    }
     if (!app)
         return true;
     try {
-        IDActief->setVisible(app->getObject(kDispDocuments)->count() > 0);
+        offer(IDActief, app->getObject(kDispDocuments)->count() > 0, tr("No document is open in InDesign"));
     } catch (const std::exception&) {
         // Not knowing the documents leaves the entry offered.
+        offer(IDActief, true, {});
     }
-    Idboek->setVisible(app->getObject(kDispBooks)->count() > 0);
+    try {
+        offer(Idboek, app->getObject(kDispBooks)->count() > 0, tr("No book is open in InDesign"));
+    } catch (const std::exception& error) {
+        offer(Idboek, false, QString::fromStdString(error.what()));
+    }
     return true;
 }
 
 void TForm1::HintBtnClick() {
-    const bool turnOff = HintBtn->text() == "&Hints off";
+    const bool turnOff = m_toolTips.enabled();
     m_toolTips.setEnabled(!turnOff);
-    HintBtn->setText(turnOff ? "&Hints on" : "&Hints off");
+    HintBtn->setText(turnOff ? tr("&Hints on") : tr("&Hints off"));
 }
 
 void TForm1::Keepontop1Click() {
@@ -663,7 +834,10 @@ void TForm1::Keepontop1Click() {
 void TForm1::OverClick() {
     VersionText = ExeFileVersion();
     VB.AddLine("Cesurix\n");
-    VB.AddLine("Versie: " + VersionText.substr(0, 3) + " (Build " + VersionText + ")");
+    VB.AddLine(tr("Versie: ").toStdString() + VersionText.substr(0, 3) + tr(" (Build ").toStdString() + VersionText +
+               ")");
+    for (const QString& line : aboutLines())
+        VB.AddLine(line.toStdString());
     VB.AddLine(" ");
     VB.AtCursor = false;
     VB.ShowInfo();
@@ -675,11 +849,36 @@ void TForm1::TimerTimer() {
 }
 
 void TForm1::Panel2Click(Qt::KeyboardModifiers modifiers) {
-    const std::string text = Edit->text().toStdString();
     if (modifiers & Qt::ShiftModifier)
-        Edit->setText(QString::fromStdString(RomanToNumber(text)));
+        convertEdit(RomanConversion::ToNumber);
     else if (modifiers & Qt::ControlModifier)
-        Edit->setText(QString::fromStdString(NumberToRoman(text)));
+        convertEdit(RomanConversion::ToRoman);
+}
+
+void TForm1::MNConvertClick() {
+    convertEdit(RomanConversion::Either);
+}
+
+void TForm1::convertEdit(RomanConversion direction) {
+    const QString text = Edit->text().trimmed();
+    const std::string plain = text.toStdString();
+    // Only a text that converts back to itself is taken: the converters read any text and
+    // would answer nonsense for the rest ("12abc", "abc", "-5").
+    static const QRegularExpression digits(QStringLiteral("^[1-9][0-9]{0,3}$"));
+    const bool number = digits.match(text).hasMatch();
+    const std::string asNumber = number ? std::string() : RomanToNumber(plain);
+    const bool roman = !number && !plain.empty() && asNumber != "0" &&
+                       NumberToRoman(asNumber) == text.toLower().toStdString() && asNumber.size() <= 4;
+    if (number && direction != RomanConversion::ToNumber) {
+        Edit->setText(QString::fromStdString(NumberToRoman(plain)));
+    } else if (roman && direction != RomanConversion::ToRoman) {
+        Edit->setText(QString::fromStdString(asNumber));
+    } else if (!(number && direction == RomanConversion::ToNumber) && !(roman && direction == RomanConversion::ToRoman)) {
+        VB.AddLine(tr("\"%1\" cannot be converted.").arg(text).toStdString());
+        VB.AddLine(tr("Give a whole number from 1 to 9999, or a Roman numeral from i to mwcmxcix.").toStdString());
+        VB.AtCursor = false;
+        VB.ShowError();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -719,21 +918,40 @@ void TForm1::PrevItemClick() {
 void TForm1::DeleteClick() {
     if (checkRunning())
         return;
+    m_redoWords.clear();
     commands::DeleteClick(m_state, *this);
     showModified();
 }
 
 void TForm1::MNUndeleteClick() {
-    if (checkRunning())
+    if (checkRunning() || m_state.DeletedWords.empty())
         return;
     commands::MNUndeleteClick(m_state, *this);
+    if (const int current = commands::CurrentIndex(m_state); current >= 0)
+        m_redoWords.push_back(m_state.WordList.word(current));
     showModified();
+}
+
+void TForm1::MNRedeleteClick() {
+    if (checkRunning() || m_redoWords.empty())
+        return;
+    const std::u16string word = m_redoWords.back();
+    m_redoWords.pop_back();
+    for (int i = 0; i < m_state.WordList.count(); ++i) {
+        if (m_state.WordList.word(i) == word) {
+            commands::SetCurrentIndex(m_state, i);
+            commands::DeleteClick(m_state, *this);
+            showModified();
+            return;
+        }
+    }
 }
 
 void TForm1::afbrpopPopup() {
     const commands::PopupEntries entries = commands::afbrpopPopup(m_state);
     Delete1->setVisible(entries.Delete1);
     MNUndelete->setVisible(entries.MNUndelete);
+    MNRedelete->setVisible(!m_redoWords.empty());
 }
 
 void TForm1::excla1Click(int tag) {

@@ -99,13 +99,16 @@ public:
     void FormResize();
     void EindeClick();
     void OptiesBtnClick();
-    /// Prepares the options menu; false when it must not open (the error is thrown).
+    /// Prepares the options menu: the checks InDesign cannot run now are disabled, their tool
+    /// tips saying why. True: the menu opens, with or without InDesign.
     bool OptiePopPopup();
     void HintBtnClick();
     void Keepontop1Click();
     void OverClick();
     void TimerTimer();
     void Panel2Click(Qt::KeyboardModifiers modifiers);
+    /// "Roman numerals": converts the word field whichever way its text allows.
+    void MNConvertClick();
     void IDActiefClick();
     void IdboekClick();
     /// "Restore discarded list": loads the kept list as the open command would, back in the
@@ -124,6 +127,8 @@ public:
     void PrevItemClick();
     void DeleteClick();
     void MNUndeleteClick();
+    /// Takes back the last Undo: the word it brought back is removed again.
+    void MNRedeleteClick();
     void afbrpopPopup();
     void excla1Click(int tag);
 
@@ -138,6 +143,9 @@ public:
     }
     /// The default error report: the error's text in a message box, posted to the event loop.
     void reportError(const std::string& text);
+    /// Tells, once the window is up, that the InDesign session could not be loaded and why; the
+    /// window works on without InDesign.
+    void reportSessionError(const std::string& why);
 
     TVraagBoxDlg VB;
     ::OpenDialog OpenDialog;
@@ -184,11 +192,13 @@ private:
     QAction* Underscore1 = nullptr;
     QAction* ilde1 = nullptr;
     QAction* Hyphen1 = nullptr;
+    QAction* MNConvert = nullptr;
     QAction* MNOver = nullptr;
 
     QMenu* afbrpop = nullptr;
     QAction* Delete1 = nullptr;
     QAction* MNUndelete = nullptr;
+    QAction* MNRedelete = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -202,6 +212,12 @@ private:
     void FormCreate();
     void FormClose();
     void createControls();
+    enum class RomanConversion { ToRoman, ToNumber, Either };
+    /// Converts the word field; a text that is no number or Roman numeral in range is answered
+    /// with a message and left as it is.
+    void convertEdit(RomanConversion direction);
+    void createShortcuts();
+    void describeControls();
     void createOptionsMenu();
     void createListMenu();
     void createOccurrenceList();
@@ -212,8 +228,16 @@ private:
     commands::CheckEnvironment environment();
     /// Enables what reads, changes or saves the list, unless a check runs.
     void enableListCommands();
-    /// The title's modified mark follows `ListModified`.
+    /// The title names where the list came from; its modified mark follows `ListModified`.
     void showModified();
+    /// The name of the active document or of the first open book; empty when InDesign cannot
+    /// tell.
+    QString inDesignSourceName(bool book) const;
+    /// The first file's name, and how many more there are.
+    static QString filesSourceName(const std::vector<std::string>& files);
+    /// Where an occurrence lies, in words: document, story, table and cell or footnote, line,
+    /// page and line on the page.
+    QString occurrenceToolTip(const hyphenrec& rec) const;
 
     ProgramState m_state;
     VraagMessagePort m_messages;
@@ -221,6 +245,10 @@ private:
     const WindowTitles* m_titles;
     QLabel* m_statusLabel = nullptr;
     QActionGroup* m_hyphenGroup = nullptr;
+    QString m_source;     ///< where the shown list came from; empty: nowhere yet
+    QString m_nextSource; ///< where the list of the running command comes from
+    /// Words brought back by Undo, most recent last; a removal by the user empties it.
+    std::vector<std::u16string> m_redoWords;
     int m_checkDepth = 0;
     bool m_closePending = false;
     bool m_busyCursor = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -27,9 +28,10 @@ OpenDialogHook& openDialogHook() {
     return hook;
 }
 
-const QStringList& openFilters() {
-    static const QStringList filters{"All files (*)", ".txt files (*.txt)", "Indesign files (*.indd)"};
-    return filters;
+QStringList openFilters() {
+    return {QCoreApplication::translate("OpenDialog", "All files (*)"),
+            QCoreApplication::translate("OpenDialog", ".txt files (*.txt)"),
+            QCoreApplication::translate("OpenDialog", "Indesign files (*.indd)")};
 }
 
 /// A path as the file system spells it, whatever the locale.
@@ -66,11 +68,25 @@ std::vector<std::string> droppedFiles(const QMimeData* data) {
     return paths;
 }
 
+/// Names the first file handed over to the message port while its command runs.
+class HandedFile final {
+public:
+    HandedFile(VraagMessagePort& messages, const std::string& path) : m_messages(messages) {
+        m_messages.setHandedFile(path);
+    }
+    ~HandedFile() { m_messages.setHandedFile({}); }
+    HandedFile(const HandedFile&) = delete;
+    HandedFile& operator=(const HandedFile&) = delete;
+
+private:
+    VraagMessagePort& m_messages;
+};
+
 } // namespace
 
 std::vector<std::string> OpenDialog::Execute(QWidget* parent, const std::string& folder) {
-    const QStringList& filters = openFilters();
-    QFileDialog dialog(parent, kTitle, fromLocalPath(folder));
+    const QStringList filters = openFilters();
+    QFileDialog dialog(parent, QCoreApplication::translate("OpenDialog", kTitle), fromLocalPath(folder));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setNameFilters(filters);
@@ -124,11 +140,15 @@ void TForm1::AfbrSpeedClick() {
     const std::vector<std::string> chosen = OpenDialog.Execute(this, m_state.DefaultFolder);
     if (chosen.empty())
         return;
+    HandedFile handed(m_messages, chosen.front());
+    m_nextSource = filesSourceName(chosen);
     runCheck([&chosen](commands::CheckEnvironment& env) { commands::AfbrSpeedOpen(env, chosen); });
 }
 
 bool TForm1::HandleDroppedFiles(const std::vector<std::string>& paths) {
     bool handled = false;
+    HandedFile handed(m_messages, paths.empty() ? std::string() : paths.front());
+    m_nextSource = filesSourceName(paths);
     runCheck([&](commands::CheckEnvironment& env) { handled = commands::DropFiles(env, paths); });
     return handled;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,7 +31,7 @@ struct OpenDialogAnswer {
 /// It keeps the last used filter for the run.
 class OpenDialog final {
 public:
-    static constexpr const char* kTitle = "Choose file(s) to check";
+    static constexpr const char* kTitle = QT_TRANSLATE_NOOP("OpenDialog", "Choose file(s) to check");
 
     /// Shows the dialog modally in `folder` (empty: the current folder). Returns the chosen
     /// files as full paths in the file system's bytes, in the dialog's order; empty when it

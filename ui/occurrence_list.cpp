@@ -116,9 +116,35 @@ void TForm1::VSDblClick() {
     for (const hyphenrec& rec : CB->occurrences())
         texts.push_back(core::OccurrenceText(rec, m_state.Include.pagenumbers));
     CB->setEntryTexts(texts);
+    // Entries of table cells look alike ("1:1"): the tool tip tells where each one is.
+    for (int i = 0; i < CB->count(); ++i)
+        CB->item(i)->setToolTip(occurrenceToolTip(CB->occurrences()[static_cast<size_t>(i)]));
     CB->setGeometry(place.left, place.top, kOccurrenceListWidth, place.height);
     CB->raise();
     CB->show();
+}
+
+QString TForm1::occurrenceToolTip(const hyphenrec& rec) const {
+    QStringList parts;
+    if (!m_state.LastFileCheck.empty()) {
+        const size_t number = rec.bookdoc == -1 ? 1 : static_cast<size_t>(std::max(rec.bookdoc, 0));
+        if (number >= 1 && number <= m_state.LastFileCheck.size())
+            parts << tr("Document %1").arg(filesSourceName({m_state.LastFileCheck[number - 1]}));
+    } else if (rec.bookdoc != -1) {
+        parts << (m_source.isEmpty() ? tr("Document %1 of the book").arg(rec.bookdoc)
+                                     : tr("Document %1 of %2").arg(rec.bookdoc).arg(m_source));
+    } else if (!m_source.isEmpty()) {
+        parts << tr("Document %1").arg(m_source);
+    }
+    parts << tr("story %1").arg(rec.story);
+    if (rec.table != -1)
+        parts << tr("table %1, cell %2").arg(rec.table).arg(rec.cell);
+    if (rec.footnote != -1)
+        parts << tr("footnote %1").arg(rec.footnote);
+    parts << tr("line %1").arg(rec.line);
+    if (!rec.page.empty())
+        parts << tr("page %1, line %2 of the page").arg(QString::fromStdString(rec.page)).arg(rec.pageline);
+    return parts.join(QStringLiteral(", "));
 }
 
 void TForm1::CBClick() {
@@ -129,7 +155,13 @@ void TForm1::CBClick() {
     if (!selected)
         return;
     const hyphenrec occurrence = *selected;
-    indesign::CBClick(m_state.LastFileCheck, m_state.InDesignVersion, m_titles, occurrence, [this] { VS->setFocus(); });
+    // The focus stays in the pop-up, so the next occurrence is one key away.
+    indesign::CBClick(m_state.LastFileCheck, m_state.InDesignVersion, m_titles, occurrence, [this] {
+        if (CB->isVisible())
+            CB->setFocus();
+        else
+            VS->setFocus();
+    });
 }
 
 void TForm1::VSFocusChanged() {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "commands/ports.h"
 
 class TVraagBoxDlg;
@@ -15,6 +19,12 @@ public:
     int ShowInfo() override;
     int Ask() override;
 
+    /// The first file of the command that runs now (empty: none). When the command says that
+    /// this file cannot be opened, the box tells why on a line of its own.
+    void setHandedFile(std::string path) { m_handedFile = std::move(path); }
+
 private:
     TVraagBoxDlg& m_box;
+    std::vector<std::string> m_lines;
+    std::string m_handedFile;
 };

@@ -7,6 +7,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "commands/list_commands.h"
 #include "commands/program_state.h"
@@ -204,8 +206,21 @@ void WordListView::updateGeometries() {
 void WordListView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const int rows = m_model->rowCount();
-    if (rows == 0)
+    if (rows == 0) {
+        if (hasFocus()) {
+            // With no row to carry it, the focus shows on the view itself.
+            QStyleOptionFocusRect focus;
+            focus.initFrom(viewport());
+            focus.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, viewport());
+        }
+        if (!m_placeholder.isEmpty()) {
+            painter.setPen(palette().color(QPalette::PlaceholderText));
+            painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap,
+                             m_placeholder);
+        }
         return;
+    }
     const QRect area = event->rect();
     const int first = std::max((area.top() + verticalOffset()) / m_rowHeight, 0);
     const int last = std::min((area.bottom() + verticalOffset()) / m_rowHeight, rows - 1);
@@ -284,6 +299,28 @@ void WordListView::beginUpdate() {
 void WordListView::endUpdate() {
     if (m_updateDepth > 0 && --m_updateDepth == 0)
         setUpdatesEnabled(true);
+}
+
+void WordListView::setPlaceholderText(const QString& text) {
+    m_placeholder = text;
+    viewport()->update();
+}
+
+void WordListView::keyboardSearch(const QString& search) {
+    const int before = focusedRow();
+    QAbstractItemView::keyboardSearch(search);
+    if (focusedRow() != before)
+        emit searched();
+}
+
+void WordListView::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && modifiers == Qt::NoModifier) {
+        event->accept();
+        emit enterPressed();
+        return;
+    }
+    QAbstractItemView::keyPressEvent(event);
 }
 
 void WordListView::keyReleaseEvent(QKeyEvent* event) {

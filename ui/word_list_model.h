@@ -61,9 +61,18 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
 
+    void keyboardSearch(const QString& search) override;
+    /// What the empty list says, centred in it.
+    void setPlaceholderText(const QString& text);
+    const QString& placeholderText() const { return m_placeholder; }
+
 signals:
     /// A key was released while the view had the focus.
     void keyReleased(int key);
+    /// Typing moved the focus by the incremental search.
+    void searched();
+    /// Enter or Return was pressed on the view.
+    void enterPressed();
 
 protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -74,6 +83,7 @@ protected:
     QRegion visualRegionForSelection(const QItemSelection& selection) const override;
     void updateGeometries() override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -84,4 +94,5 @@ private:
     int m_updateDepth = 0;
     int m_rowHeight = 18;
     int m_contentWidth = 0; ///< widest row painted so far
+    QString m_placeholder;
 };

@@ -179,7 +179,8 @@ TEST_F(FileCommandsWindow, OpenCommandReadsByTheKindOfTheFirstFile) {
 
 TEST_F(FileCommandsWindow, OpenCommandWithAnUnusableOrVanishedFirstFile) {
     open({binary, a});
-    EXPECT_EQ(TVraagBoxDlg::lastSummary(), "error: The file " + binary + " | cannot be opened");
+    EXPECT_EQ(TVraagBoxDlg::lastSummary(),
+              "error: The file " + binary + " | cannot be opened | It is not a list file or an InDesign document.");
     EXPECT_TRUE(centred(TVraagBoxDlg::testRecords().back()));
     EXPECT_EQ(form->state().DefaultFolder, folderPath()) << "set before the file turned out unusable";
     EXPECT_THAT(words(), ElementsAre("be!fore"));
@@ -312,16 +313,22 @@ TEST_F(FileCommandsWindow, BadDropsAreReportedAndKeepTheList) {
         ::close(fd);
     }
     const std::string vanishing = folder.write("vanishing.txt", kListA);
+    const std::string empty = folder.write("empty.txt", "");
+    const bool lockedByPermission = unreadable.ends_with("locked.txt");
 
+    // The reason follows on a line of its own.
     struct Case {
         const char* name;
         std::string path;
+        const char* reason;
     };
     const Case cases[] = {
-        {"a directory", directory},
-        {"an unreadable file", unreadable},
-        {"a binary file", binary},
-        {"a file gone between the drop and the load", vanishing},
+        {"a directory", directory, "It is a folder, not a file."},
+        {"an unreadable file", unreadable,
+         lockedByPermission ? "You have no permission to read it." : "It is not a regular file."},
+        {"a binary file", binary, "It is not a list file or an InDesign document."},
+        {"an empty file", empty, "The file is empty."},
+        {"a file gone between the drop and the load", vanishing, "The file was not found."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -335,7 +342,8 @@ TEST_F(FileCommandsWindow, BadDropsAreReportedAndKeepTheList) {
             std::filesystem::remove(vanishing);
         settle();
         ASSERT_EQ(TVraagBoxDlg::testRecords().size(), 1u);
-        EXPECT_EQ(TVraagBoxDlg::lastSummary(), "error: Bestand " + c.path + " | kan niet geopend worden");
+        EXPECT_EQ(TVraagBoxDlg::lastSummary(),
+                  "error: Bestand " + c.path + " | kan niet geopend worden | " + c.reason);
         EXPECT_TRUE(centred(TVraagBoxDlg::testRecords().back()));
         EXPECT_THAT(words(), ElementsAre("be!fore"));
         EXPECT_EQ(VS(*form)->model()->rowCount(), 1);

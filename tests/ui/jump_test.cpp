@@ -176,7 +176,11 @@ TEST_F(JumpWindow, DoubleClickShowsTheOccurrencesUnderTheRow) {
     EXPECT_THAT(selections(*host), IsEmpty()) << "nothing is selected before an entry is clicked";
 
     action(*form, "pagenumbers")->trigger();
-    doubleClickRow(0);
+    CB(*form)->hide();
+    VS(*form)->setFocus();
+    QTest::keyClick(VS(*form), Qt::Key_Return);
+    settle();
+    EXPECT_TRUE(CB(*form)->isVisible()) << "Enter jumps as a double-click does";
     EXPECT_THAT(entryTexts(), ElementsAre("1:1", "1:2", "2:1f1:1"));
 }
 
@@ -255,7 +259,7 @@ TEST_F(JumpWindow, ClickedEntryIsSelectedInTheReopenedBookDocument) {
         EXPECT_EQ(lines[0], "open " + path + " window=true" + (entry == 0 ? "" : " (already open)"));
         EXPECT_EQ(lines[1], expected[entry]);
         EXPECT_EQ(lines[2], "zoom 250");
-        EXPECT_TRUE(VS(*form)->hasFocus());
+        EXPECT_TRUE(CB(*form)->hasFocus()) << "the focus stays in the list, for the next occurrence";
         EXPECT_TRUE(CB(*form)->isVisible()) << "the list stays for the next occurrence";
     }
     EXPECT_TRUE(TVraagBoxDlg::testRecords().empty());

@@ -228,7 +228,7 @@ TEST_F(ListKeeping, TitleMarksAListChangedSinceItWasBuiltLoadedOrSaved) {
     EXPECT_FALSE(marked());
     button(*form, "DelAfbrBtn")->click();
     EXPECT_TRUE(marked());
-    EXPECT_EQ(form->windowHandle()->title().toStdString(), "Cesurix*");
+    EXPECT_EQ(form->windowHandle()->title().toStdString(), "alpha.indd* \u2013 Cesurix") << "the source, marked";
     form->state().DefaultFolder = listFolder();
     button(*form, "EindeSaveBtn")->click();
     EXPECT_FALSE(marked()) << "saved";

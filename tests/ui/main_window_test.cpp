@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include <QAbstractItemModelTester>
+#include <QAccessible>
 #include <QActionGroup>
 #include <QApplication>
 #include <QHelpEvent>
@@ -145,21 +149,21 @@ TEST_F(Window, OptionsMenuHasEveryEntryWithItsStartState) {
         bool checkable, checked;
     } entries[] = {
         {action(*form, "IDActief"), "Check &active document", false, false},
-        {action(*form, "Idboek"), "Check book", false, false},
-        {action(*form, "MNRestore"), "Restore discarded list", false, false},
-        {menu(*form, "Include1")->menuAction(), "Include", false, false},
-        {action(*form, "mettabel"), "Tables", true, true},
-        {action(*form, "metfootnotes"), "Footnotes", true, true},
-        {action(*form, "plussoft"), "Discretionary hyphens", true, false},
-        {action(*form, "pagenumbers"), "Page numbers (in files only)", true, false},
-        {menu(*form, "Display1")->menuAction(), "Display", false, false},
+        {action(*form, "Idboek"), "Check &book", false, false},
+        {action(*form, "MNRestore"), "&Restore discarded list", false, false},
+        {menu(*form, "Include1")->menuAction(), "&Include", false, false},
+        {action(*form, "mettabel"), "&Tables", true, true},
+        {action(*form, "metfootnotes"), "&Footnotes", true, true},
+        {action(*form, "plussoft"), "&Discretionary hyphens", true, false},
+        {action(*form, "pagenumbers"), "&Page numbers (in files only)", true, false},
+        {menu(*form, "Display1")->menuAction(), "&Display", false, false},
         {action(*form, "HintBtn"), "&Hints off", false, false},
-        {action(*form, "Keepontop1"), "Keep on top", true, true},
-        {menu(*form, "Hyphentoken1")->menuAction(), "Display hyphen (list)", false, false},
-        {action(*form, "excla1"), "Exclamation mark", true, true},
-        {action(*form, "Underscore1"), "Underscore", true, false},
-        {action(*form, "ilde1"), "Tilde", true, false},
-        {action(*form, "Hyphen1"), "Hyphen", true, false},
+        {action(*form, "Keepontop1"), "&Keep on top", true, true},
+        {menu(*form, "Hyphentoken1")->menuAction(), "Display hyphen (&list)", false, false},
+        {action(*form, "excla1"), "&Exclamation mark", true, true},
+        {action(*form, "Underscore1"), "&Underscore", true, false},
+        {action(*form, "ilde1"), "&Tilde", true, false},
+        {action(*form, "Hyphen1"), "&Hyphen", true, false},
         {action(*form, "MNOver"), "&About", false, false},
     };
     for (const auto& e : entries) {
@@ -170,8 +174,8 @@ TEST_F(Window, OptionsMenuHasEveryEntryWithItsStartState) {
     }
     EXPECT_TRUE(action(*form, "excla1")->actionGroup() &&
                 action(*form, "excla1")->actionGroup()->isExclusive());
-    EXPECT_EQ(menu(*form, "OptiePop")->actions().size(), 8)
-        << "2 checks, Restore, N4, Include, Display, N2, About";
+    EXPECT_EQ(menu(*form, "OptiePop")->actions().size(), 9)
+        << "2 checks, Restore, N4, Include, Display, Roman numerals, N2, About";
     EXPECT_TRUE(form->state().Include.mettabel && form->state().Include.metfootnotes);
 
     action(*form, "pagenumbers")->trigger();
@@ -196,20 +200,75 @@ TEST_F(Window, OptionsMenuOffersTheChecksInDesignCanRun) {
         form.reset();
         startWith(c.document, c.book);
         ASSERT_TRUE(form->OptiePopPopup());
-        EXPECT_EQ(action(*form, "IDActief")->isVisible(), c.active);
-        EXPECT_EQ(action(*form, "Idboek")->isVisible(), c.bookEntry);
+        for (const char* name : {"IDActief", "Idboek"})
+            EXPECT_TRUE(action(*form, name)->isVisible()) << name << ": disabled, not gone";
+        EXPECT_EQ(action(*form, "IDActief")->isEnabled(), c.active);
+        EXPECT_EQ(action(*form, "Idboek")->isEnabled(), c.bookEntry);
+        // An entry that can run shows its caption as its tip, as Qt does by default.
+        EXPECT_EQ(action(*form, "IDActief")->toolTip(),
+                  c.active ? "Check active document" : "No document is open in InDesign");
+        EXPECT_EQ(action(*form, "Idboek")->toolTip(), c.bookEntry ? "Check book" : "No book is open in InDesign");
     }
 }
 
-TEST_F(Window, OptionsMenuWithoutInDesignReportsAndStaysShut) {
+TEST_F(Window, OptionsMenuOpensWithoutInDesign) {
     start(nullptr);
-    action(*form, "Idboek")->setVisible(true);
     button(*form, "OptiesBtn")->click();
     settle();
-    EXPECT_FALSE(menu(*form, "OptiePop")->isVisible());
-    EXPECT_TRUE(action(*form, "Idboek")->isVisible()) << "keeps its previous visibility";
-    EXPECT_EQ(TVraagBoxDlg::lastSummary(),
-              "error: InDesign is not running: no automation server for InDesign.Application.CS5");
+    QMenu* options = menu(*form, "OptiePop");
+    EXPECT_TRUE(options->isVisible());
+    EXPECT_TRUE(options->toolTipsVisible());
+    EXPECT_TRUE(TVraagBoxDlg::testRecords().empty()) << TVraagBoxDlg::lastSummary();
+    for (const char* name : {"IDActief", "Idboek"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(action(*form, name)->isVisible());
+        EXPECT_FALSE(action(*form, name)->isEnabled());
+        EXPECT_EQ(action(*form, name)->toolTip(),
+                  "InDesign is not running: no automation server for InDesign.Application.CS5");
+    }
+    for (const char* name : {"mettabel", "HintBtn", "Keepontop1", "MNOver"})
+        EXPECT_TRUE(action(*form, name)->isEnabled()) << name;
+    options->hide();
+}
+
+TEST_F(Window, BadSessionFileStartsTheWindowAndSaysWhy) {
+    const std::string folder = ::testing::TempDir() + "cesurix-ui-session/";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* content; // null: the file is missing
+        const char* fault;
+    } cases[] = {
+        {"missing", "missing.json", nullptr, "cannot read the file"},
+        {"broken", "broken.json", "{\"format\": ", "not valid JSON"},
+        {"binary", "binary.json", "\x7f" "ELF\x02\x01\x01", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder + c.file;
+        std::filesystem::remove(path);
+        if (c.content)
+            std::ofstream(path, std::ios::binary) << c.content;
+        std::string why;
+        try {
+            StandinHost::load(path);
+        } catch (const std::exception& error) {
+            why = error.what();
+        }
+        ASSERT_NE(why.find(c.fault), std::string::npos) << why;
+        form.reset();
+        start(nullptr);
+        const size_t before = TVraagBoxDlg::testRecords().size();
+        form->reportSessionError(why);
+        settle();
+        EXPECT_TRUE(form->isVisible());
+        ASSERT_EQ(TVraagBoxDlg::testRecords().size(), before + 1);
+        const VraagRecord& box = TVraagBoxDlg::testRecords().back();
+        EXPECT_EQ(box.kind, VraagKind::Error);
+        EXPECT_EQ(box.lines,
+                  (std::vector<std::string>{"The InDesign session cannot be loaded; InDesign is not running.", why}));
+    }
 }
 
 TEST_F(Window, CheckFromTheMenuFillsTheList) {
@@ -226,6 +285,35 @@ TEST_F(Window, CheckFromTheMenuFillsTheList) {
     EXPECT_FALSE(control<QTimer>(*form, "Timer")->isActive());
     EXPECT_EQ(button(*form, "EindeBtn")->toolTip(), "Exit without saving");
     EXPECT_FALSE(control<QProgressBar>(*form, "ProgressBar")->isVisible());
+}
+
+TEST_F(Window, FeedbackAfterChecksLoadsAndSaves) {
+    startWith(true, false);
+    EXPECT_FALSE(form->windowIcon().isNull());
+    EXPECT_EQ(Edit(*form)->placeholderText(), "Current word");
+    EXPECT_EQ(VS(*form)->placeholderText(), "Choose a check from the options menu, or drop files here");
+
+    action(*form, "IDActief")->trigger();
+    EXPECT_EQ(form->windowTitle(), "alpha.indd[*] \u2013 Cesurix") << "names the checked document";
+    EXPECT_FALSE(control<QLabel>(*form, "timel")->text().isEmpty()) << "the running time stays after the check";
+    form->FormActivate();
+    EXPECT_EQ(form->statusText(), "3 words in list; 4 hyphenations") << "kept when the window is active again";
+
+    button(*form, "DelAfbrBtn")->click();
+    EXPECT_TRUE(form->isWindowModified());
+    const std::string folder = ::testing::TempDir() + "cesurix-ui-feedback/";
+    std::filesystem::create_directories(folder);
+    form->state().DefaultFolder = folder;
+    button(*form, "EindeSaveBtn")->click();
+    EXPECT_EQ(form->statusText().toStdString(), "Saved in " + folder);
+    EXPECT_FALSE(form->isWindowModified());
+
+    // A loaded list names its file.
+    OpenDialog::TestScope dialogs{[&](const OpenDialogRecord&) { return OpenDialogAnswer{{folder + "hyphens.txt"}}; }};
+    button(*form, "AfbrSpeed")->click();
+    form->FormActivate();
+    EXPECT_EQ(form->windowTitle(), "hyphens.txt[*] \u2013 Cesurix");
+    EXPECT_EQ(form->statusText(), "2 words in list; 2 hyphenations");
 }
 
 TEST_F(Window, WalkingDeletingAndUndoThroughTheControls) {
@@ -249,12 +337,11 @@ TEST_F(Window, WalkingDeletingAndUndoThroughTheControls) {
     const QRect second = VS(*form)->visualRect(VS(*form)->model()->index(1, 0));
     QTest::mouseClick(VS(*form)->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_EQ(Edit(*form)->text(), "kaas-schaaf");
-    // Typing searches the rows; the edit field follows only at the next navigation.
+    // Typing searches the rows; the edit field and the buttons follow at once.
     QTest::keyClicks(VS(*form), "ze");
     EXPECT_EQ(VS(*form)->currentIndex().row(), 2);
-    EXPECT_EQ(Edit(*form)->text(), "kaas-schaaf");
-    form->VSClick();
     EXPECT_EQ(Edit(*form)->text(), "zeb-ra");
+    EXPECT_FALSE(button(*form, "NextItem")->isEnabled()) << "on the last word";
 
     button(*form, "DelAfbrBtn")->click();
     EXPECT_EQ(form->statusText(), "2 words in list");
@@ -293,6 +380,78 @@ TEST_F(Window, RemoveAndUndoKeysWorkWhileTheListHasTheFocus) {
     ASSERT_EQ(rows(), 25);
     EXPECT_EQ(row(0), "w!ab") << "the first removed word is gone";
     EXPECT_EQ(row(24), "w!az");
+}
+
+TEST_F(Window, StandardKeysReachTheCommands) {
+    startWith(true, false);
+    action(*form, "IDActief")->trigger();
+    form->activateWindow();
+    VS(*form)->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+
+    // Remove, undo, and redo of the undo.
+    QTest::keyClick(VS(*form), Qt::Key_Delete);
+    ASSERT_EQ(rows(), 2);
+    QTest::keyClick(VS(*form), Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(rows(), 3);
+    form->afbrpopPopup();
+    EXPECT_TRUE(action(*form, "MNRedelete")->isVisible());
+    QTest::keyClick(VS(*form), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(rows(), 2);
+    EXPECT_EQ(row(0), "kaas!schaaf 1:2") << "the word Undo brought back is gone again";
+    EXPECT_EQ(form->state().DeletedWords.size(), 1u) << "and can be brought back once more";
+    QTest::keyClick(VS(*form), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(rows(), 2) << "nothing left to redo";
+    form->afbrpopPopup();
+    EXPECT_FALSE(action(*form, "MNRedelete")->isVisible());
+
+    // Window-wide keys.
+    OpenDialog::TestScope dialogs{[](const OpenDialogRecord&) { return OpenDialogAnswer{}; }};
+    // A button's key presses it as a click would, after the press has shown.
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(form.get(), key, modifiers);
+        QTest::qWait(250);
+    };
+    press(Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(OpenDialog::testRecords().size(), 1u) << "Ctrl+O opens the file dialog";
+    QTest::keyClick(form.get(), Qt::Key_F1);
+    ASSERT_FALSE(TVraagBoxDlg::testRecords().empty());
+    EXPECT_EQ(TVraagBoxDlg::testRecords().back().lines.front(), "Cesurix") << "F1 shows About";
+    const std::string folder = ::testing::TempDir() + "cesurix-ui-keys/";
+    std::filesystem::create_directories(folder);
+    std::filesystem::remove(folder + "hyphens.txt");
+    form->state().DefaultFolder = folder;
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(std::filesystem::exists(folder + "hyphens.txt")) << "Ctrl+S saves";
+    press(Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form->isVisible()) << "Ctrl+Q exits";
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QTest::keyClick(form.get(), Qt::Key_F4, Qt::AltModifier);
+    EXPECT_FALSE(form->isVisible()) << "so does Alt+F4";
+}
+
+TEST_F(Window, EveryMenuEntryHasItsOwnAccessKey) {
+    startWith(true, true);
+    for (const char* name : {"OptiePop", "Include1", "Display1", "Hyphentoken1", "afbrpop"}) {
+        SCOPED_TRACE(name);
+        QStringList keys;
+        int entries = 0;
+        for (QAction* entry : menu(*form, name)->actions()) {
+            if (entry->isSeparator())
+                continue;
+            ++entries;
+            const QString caption = entry->text();
+            const qsizetype at = caption.indexOf(u'&');
+            ASSERT_GE(at, 0) << caption.toStdString();
+            keys << caption.mid(at + 1, 1).toLower();
+        }
+        keys.removeDuplicates();
+        // "Check &active document" and "&About" share their key as they always have.
+        const int shared = std::string(name) == "OptiePop" ? 1 : 0;
+        EXPECT_EQ(keys.size() + shared, entries) << keys.join(' ').toStdString();
+    }
 }
 
 TEST_F(Window, DisplayHyphenChangesRowsNotTheEditField) {
@@ -383,38 +542,124 @@ TEST_F(Window, KeepOnTopSwitches) {
     EXPECT_TRUE(form->isVisible());
 }
 
-TEST_F(Window, AboutBoxShowsNameAndVersionCentred) {
+TEST_F(Window, AboutBoxShowsNameVersionCopyrightAndLibraries) {
     startWith(true, false);
     action(*form, "MNOver")->trigger();
     ASSERT_EQ(TVraagBoxDlg::testRecords().size(), 1u);
     const VraagRecord& box = TVraagBoxDlg::testRecords().back();
     const std::string version = ExeFileVersion();
     EXPECT_EQ(box.kind, VraagKind::Info);
-    EXPECT_EQ(box.lines, (std::vector<std::string>{"Cesurix", "",
-                                                    "Versie: " + version.substr(0, 3) + " (Build " + version + ")",
-                                                    " "}));
+    ASSERT_EQ(box.lines.size(), 7u) << box.text();
+    EXPECT_EQ(std::vector<std::string>(box.lines.begin(), box.lines.begin() + 3),
+              (std::vector<std::string>{"Cesurix", "", "Versie: " + version.substr(0, 3) + " (Build " + version + ")"}));
+    EXPECT_EQ(box.lines[3].rfind("Copyright © ", 0), 0u) << box.lines[3];
+    EXPECT_EQ(box.lines[4], "All rights reserved.");
+    const std::string libraries = box.lines[5];
+    EXPECT_EQ(libraries.rfind("Uses Qt " + std::string(qVersion()) + ", ICU ", 0), 0u) << libraries;
+    EXPECT_NE(libraries.find(", Duktape 2."), std::string::npos) << libraries;
+    EXPECT_EQ(box.lines[6], " ");
     EXPECT_EQ(box.captions, std::vector<std::string>{"&OK"});
     EXPECT_EQ(form->VersionText, version);
 }
 
-TEST_F(Window, Panel2ConvertsTheEditFieldWithShiftOrCtrl) {
+TEST_F(Window, RomanConverterBySquareOrMenuRefusesWhatItCannotConvert) {
     startWith(true, false);
+    const auto menuEntry = Qt::KeyboardModifiers(Qt::MetaModifier); // stands for the menu entry
     struct Case {
         Qt::KeyboardModifiers modifiers;
         const char* before;
         const char* after;
+        bool refused;
     } cases[] = {
-        {Qt::ControlModifier, "949", "cmxlix"},
-        {Qt::ShiftModifier, "cmxlix", "949"},
-        {Qt::ShiftModifier | Qt::ControlModifier, "xiv", "14"},
-        {Qt::NoModifier, "949", "949"},
+        {Qt::ControlModifier, "949", "cmxlix", false},
+        {Qt::ShiftModifier, "cmxlix", "949", false},
+        {Qt::ShiftModifier | Qt::ControlModifier, "XIV", "14", false},
+        {Qt::NoModifier, "949", "949", false},
+        {menuEntry, "949", "cmxlix", false},
+        {menuEntry, "mwcmxcix", "9999", false},
+        {Qt::ControlModifier, "12abc", "12abc", true},
+        {Qt::ShiftModifier, "abc", "abc", true},
+        {Qt::ControlModifier, "-5", "-5", true},
+        {Qt::ControlModifier, "10000", "10000", true},
+        {menuEntry, "iiii", "iiii", true},
+        {menuEntry, "", "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.before);
+        const size_t boxes = TVraagBoxDlg::testRecords().size();
         Edit(*form)->setText(c.before);
-        QTest::mouseClick(control<Square>(*form, "Panel2"), Qt::LeftButton, c.modifiers, QPoint(3, 3));
+        if (c.modifiers == menuEntry)
+            action(*form, "MNConvert")->trigger();
+        else
+            QTest::mouseClick(control<Square>(*form, "Panel2"), Qt::LeftButton, c.modifiers, QPoint(3, 3));
         EXPECT_EQ(Edit(*form)->text(), c.after);
+        ASSERT_EQ(TVraagBoxDlg::testRecords().size(), boxes + (c.refused ? 1 : 0));
+        if (c.refused) {
+            EXPECT_EQ(TVraagBoxDlg::lastSummary(),
+                      "error: \"" + std::string(c.before) +
+                          "\" cannot be converted. | Give a whole number from 1 to 9999, or a Roman numeral "
+                          "from i to mwcmxcix.");
+        }
     }
+    EXPECT_FALSE(control<Square>(*form, "Panel2")->toolTip().isEmpty());
+    EXPECT_EQ(action(*form, "MNConvert")->text(), "Roman &numerals");
+}
+
+TEST_F(Window, MinimumSizeKeepsEveryToolbarButtonReachable) {
+    startWith(true, false);
+    form->resize(150, 100);
+    settle();
+    EXPECT_GE(form->width(), form->minimumWidth());
+    EXPECT_EQ(form->size(), form->minimumSize());
+    const QRect window = form->rect();
+    const QRect time = control<QLabel>(*form, "timel")->geometry();
+    for (const char* name : {"OptiesBtn", "DelAfbrBtn", "NextItem", "PrevItem", "AfbrSpeed", "EindeSaveBtn", "EindeBtn"}) {
+        SCOPED_TRACE(name);
+        QToolButton* tool = button(*form, name);
+        const QRect place(tool->mapTo(form.get(), QPoint(0, 0)), tool->size());
+        EXPECT_TRUE(window.contains(place)) << "inside the window";
+        EXPECT_GE(place.left(), time.right() + 36) << "right of the running time and the squares";
+    }
+    EXPECT_GT(VS(*form)->height(), 0) << "room for the list";
+    EXPECT_GT(Edit(*form)->width(), 0);
+}
+
+TEST_F(Window, ToolbarPicturesAreSharpAtEveryScale) {
+    startWith(true, false);
+    // The pictures are drawn from their SVG at the screen's scale, not blown up from 22 × 18.
+    for (const qreal scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        const QPixmap picture = button(*form, "EindeBtn")->icon().pixmap(QSize(22, 18), scale);
+        EXPECT_EQ(picture.devicePixelRatio(), scale);
+        EXPECT_EQ(picture.size(), (QSizeF(22, 18) * scale).toSize());
+    }
+}
+
+TEST_F(Window, EveryControlHasANameForScreenReadersAndATip) {
+    startWith(true, false);
+    struct Control {
+        const char* name;
+        bool tip;
+    } controls[] = {
+        {"Panel2", true},   {"Edit", true},        {"VS", true},        {"CB", true},
+        {"timel", true},    {"ProgressBar", false}, {"StatusText", false}, {"OptiesBtn", true},
+        {"DelAfbrBtn", true}, {"NextItem", true},  {"PrevItem", true},  {"AfbrSpeed", true},
+        {"EindeSaveBtn", true}, {"EindeBtn", true},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        QWidget* widget = control<QWidget>(*form, c.name);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty());
+        if (c.tip) {
+            EXPECT_FALSE(widget->toolTip().isEmpty());
+        }
+    }
+    for (Square* square : form->findChildren<Square*>())
+        EXPECT_FALSE(square->accessibleName().isEmpty());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(button(*form, "EindeSaveBtn"))->text(QAccessible::Name),
+              "Save file");
 }
 
 TEST_F(Window, TimerShowsTheRunningTime) {
@@ -423,7 +668,10 @@ TEST_F(Window, TimerShowsTheRunningTime) {
     form->TimerTimer();
     EXPECT_EQ(control<QLabel>(*form, "timel")->text(), "0:01:05");
     form->stopTimer();
-    EXPECT_EQ(control<QLabel>(*form, "timel")->text(), "");
+    EXPECT_EQ(control<QLabel>(*form, "timel")->text(), "0:01:05") << "the last running time stays";
+    form->startTimer(1000);
+    EXPECT_EQ(control<QLabel>(*form, "timel")->text(), "0:00:00") << "until the next check starts";
+    form->stopTimer();
 }
 
 TEST_F(Window, ExitDuringABookCheckStopsItAndKeepsTheWindow) {
