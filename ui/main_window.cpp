@@ -796,7 +796,7 @@ bool TForm1::OptiePopPopup() {
         FindInDesignVersion(m_state.InDesignVersion, m_titles);
         app = CreateInDesign(m_state.InDesignVersion);
     } catch (const std::exception& error) {
-        const QString why = QString::fromStdString(error.what());
+        const QString why = CommandText(error.what());
         offer(IDActief, false, why);
         offer(Idboek, false, why);
         return true;
@@ -812,7 +812,7 @@ bool TForm1::OptiePopPopup() {
     try {
         offer(Idboek, app->getObject(kDispBooks)->count() > 0, tr("No book is open in InDesign"));
     } catch (const std::exception& error) {
-        offer(Idboek, false, QString::fromStdString(error.what()));
+        offer(Idboek, false, CommandText(error.what()));
     }
     return true;
 }
