@@ -170,8 +170,8 @@ TEST_F(Window, OptionsMenuHasEveryEntryWithItsStartState) {
     }
     EXPECT_TRUE(action(*form, "excla1")->actionGroup() &&
                 action(*form, "excla1")->actionGroup()->isExclusive());
-    EXPECT_EQ(menu(*form, "OptiePop")->actions().size(), 8)
-        << "2 checks, Restore, N4, Include, Display, N2, About";
+    EXPECT_EQ(menu(*form, "OptiePop")->actions().size(), 10)
+        << "2 checks, Restore, N4, Include, Display, the review's two, N2, About";
     EXPECT_TRUE(form->state().Include.mettabel && form->state().Include.metfootnotes);
 
     action(*form, "pagenumbers")->trigger();
