@@ -15,6 +15,8 @@
 #include "commands/save_command.h"
 #include "core/ansi_codepage.h"
 #include "core/list_files.h"
+#include "core/review.h"
+#include "core/review_patterns.h"
 #include "commands/program_state.h"
 #include "util/utf.h"
 #include "core/user_locale.h"
@@ -55,6 +57,10 @@ Options:
                    them; without it they are printed as built, whatever the locale
   --hyphen C       display hyphen of the printed rows: ! _ ~ -
   --save           after the command, the save command (three files into the default folder)
+  --review         review the breaks: flags after the rows, accepted words left out, and with
+                   --save also hyphs_review.txt and hyphs_accepted.txt
+  --accepted FILE  with --review: the accepted words from FILE (default: hyphs_accepted.txt
+                   in the default folder)
   --out DIR        with --save: the default folder becomes DIR just before saving (not empty)
   -q               no progress output
   --help           this text
@@ -71,12 +77,14 @@ struct Options {
     std::optional<std::string> session;
     std::optional<std::string> locale;
     std::optional<std::string> out;
+    std::optional<std::string> accepted;
     int hyphenTag = 0;
     bool noTables = false;
     bool noFootnotes = false;
     bool soft = false;
     bool pages = false;
     bool save = false;
+    bool review = false;
     bool quiet = false;
     bool help = false;
     std::optional<std::string> lang;
@@ -137,6 +145,12 @@ Options parseOptions(int argc, char** argv) {
             options.soft = true;
         } else if (arg == "--pages") {
             options.pages = true;
+        } else if (arg == "--review") {
+            options.review = true;
+        } else if (arg == "--accepted") {
+            options.accepted = valueOf(i, "--accepted");
+            if (options.accepted->empty())
+                throw UsageError{"--accepted needs a file, not an empty name"};
         } else if (arg == "--save") {
             options.save = true;
         } else if (arg == "-q") {
@@ -158,6 +172,8 @@ Options parseOptions(int argc, char** argv) {
         throw UsageError{options.command + " takes no files"};
     if (options.out && !options.save)
         throw UsageError{"--out needs --save"};
+    if (options.accepted && !options.review)
+        throw UsageError{"--accepted needs --review"};
     return options;
 }
 
@@ -271,8 +287,12 @@ int run(const Options& options) {
     ProgramState state(&view);
     TextWindow window(state, stderr, options.quiet);
     TextMessages messages(stderr);
-    state.AnsiCodePage =
-        core::LocaleAnsiCodePage(options.locale ? *options.locale : core::ctypeLocaleFromEnvironment());
+    const std::string locale = options.locale ? *options.locale : core::ctypeLocaleFromEnvironment();
+    state.AnsiCodePage = core::LocaleAnsiCodePage(locale);
+    state.Review.on = options.review;
+    state.Review.languages.front() = core::DictionaryOfLocale(locale);
+    if (options.accepted)
+        state.Review.acceptedFile = absolutePaths({*options.accepted}).front();
     if (options.locale)
         state.CollationLocale = options.locale->substr(0, options.locale->find_first_of(".@"));
     state.Include.mettabel = !options.noTables;
@@ -316,7 +336,12 @@ int run(const Options& options) {
 
     const int rows = state.WordList.count();
     for (int row = 0; row < rows; ++row) {
-        const std::string text = utf16ToUtf8(commands::VSGetText(state, row));
+        std::string text = utf16ToUtf8(commands::VSGetText(state, row));
+        if (state.Review.on) {
+            const uint8_t flags = core::EntryFlags(state.WordList, row) & review::kAllFlags;
+            if (flags)
+                text += "\t" + core::ReviewFlagNames(flags);
+        }
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);
     }

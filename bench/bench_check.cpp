@@ -1,5 +1,5 @@
 // A check of a generated book of 20 documents and 1,000,000 story lines through the stand-in
-// InDesign, with and without page numbers, against the line-end analysis of the same lines
+// InDesign, with and without page numbers and the review, against the line-end analysis of the same lines
 // alone. Counters: peak memory during the run above what was resident before it, and the size
 // of the line texts (UTF-16), so the two can be compared.
 
@@ -103,6 +103,7 @@ const Lines& bookLines() {
 
 void BM_CheckBook(benchmark::State& bench) {
     const bool pages = bench.range(0) != 0;
+    const bool review = bench.range(1) != 0;
     const Lines& lines = bookLines();
     const std::unique_ptr<StandinHost> host = StandinHost::load((bookFolder() / "session.json").string());
     long peakKb = 0;
@@ -118,6 +119,8 @@ void BM_CheckBook(benchmark::State& bench) {
             ProgramState state(&view);
             state.CollationLocale = "en_US";
             state.Include.pagenumbers = pages;
+            state.Review.on = review;
+            state.Review.languages.front() = "en_US";
             testsupport::NullCheckWindow window;
             QuietMessages messages;
             commands::CheckEnvironment env{state, window, messages, host.get()};
@@ -133,7 +136,11 @@ void BM_CheckBook(benchmark::State& bench) {
     bench.counters["peak_extra_MB"] = static_cast<double>(peakKb) / 1024.0;
     bench.counters["line_text_MB"] = lines.utf16Bytes / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_CheckBook)->Arg(0)->Arg(1)->ArgName("pages")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CheckBook)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"pages", "review"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 /// The host's share: the same walk and the same host calls as the check, without analysis.
 void BM_HostFetchOnly(benchmark::State& bench) {

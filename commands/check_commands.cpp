@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "indesign/automation.h"
+#include "commands/review_commands.h"
 #include "indesign/scan.h"
 #include "util/paths.h"
 #include "util/tick_count.h"
@@ -106,6 +107,8 @@ bool ScanDocuments(CheckEnvironment& env, std::optional<std::vector<std::string>
     std::optional<indesign::DocumentWalk> walk;
     walk.emplace(std::move(app), state.InDesignVersion, state.AnsiCodePage, state.Include, state.WordList,
                  report);
+    if (state.Review.on)
+        walk->askLanguages(state.Review.languages);
 
     bool finished = false;
     bool nothingToCheck = false;
@@ -130,6 +133,7 @@ bool ScanDocuments(CheckEnvironment& env, std::optional<std::vector<std::string>
     if (nothingToCheck)
         return false;
     SortAndMerge(state, env.messages);
+    ReviewList(state, env.messages);
     env.window.ShowStatus("");
     return finished;
 }

@@ -12,6 +12,7 @@
 #include "commands/check_commands.h"
 #include "commands/ports.h"
 #include "commands/program_state.h"
+#include "commands/review_commands.h"
 #include "core/classify_file.h"
 #include "core/collation.h"
 #include "core/list_files.h"
@@ -180,6 +181,8 @@ bool LoadListFile(CheckEnvironment& env, const std::string& path, bool merge,
         const std::string folder = util::FolderOfPath(path);
         if (folder != state.DefaultFolder)
             state.DefaultFolder = folder;
+        if (merge)
+            ReviewList(state, env.messages);
     }
     return loaded;
 }

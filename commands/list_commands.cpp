@@ -4,6 +4,7 @@
 
 #include "commands/ports.h"
 #include "commands/program_state.h"
+#include "commands/review_commands.h"
 #include "core/occurrence_text.h"
 #include "util/utf.h"
 
@@ -65,12 +66,12 @@ void ShowWordList(ProgramState& state, WindowPort& window) {
         if (state.Showlist)
             state.Showlist->setRowCount(0);
         window.setEditText(u"");
-        window.ShowStatus("No hyphenated words");
+        window.ShowStatus("No hyphenated words" + state.Review.status);
         window.UpdateButtons(true);
         return;
     }
     window.ShowStatus(std::to_string(list.count()) + " words in list; " +
-                      std::to_string(state.HyphenationCount) + " hyphenations");
+                      std::to_string(state.HyphenationCount) + " hyphenations" + state.Review.status);
     if (state.Showlist)
         state.Showlist->setRowCount(list.count());
     SetCurrentIndex(state, 0);
@@ -114,6 +115,7 @@ void DeleteClick(ProgramState& state, WindowPort& window) {
     const int k = CurrentIndex(state);
     if (k < 0 || k >= list.count())
         return;
+    NoteRemovedWord(state.Review, list.word(k));
     state.DeletedWords.insert(state.DeletedWords.begin(), DeletedEntry{list.word(k), list.takeOccurrences(k)});
     state.ListModified = true;
     if (static_cast<int>(state.DeletedWords.size()) > kDeletedWordsMax)
@@ -145,6 +147,7 @@ void MNUndeleteClick(ProgramState& state, WindowPort& window) {
     TMyStringList& list = state.WordList;
     DeletedEntry entry = std::move(state.DeletedWords.front());
     state.DeletedWords.erase(state.DeletedWords.begin());
+    NoteRestoredWord(state.Review, entry.word);
     state.ListModified = true;
     const std::u16string& word = entry.word;
 

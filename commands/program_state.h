@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/review_state.h"
 #include "core/word_list.h"
 #include "indesign/include_options.h"
 
@@ -61,4 +62,6 @@ struct Paths {
 
 struct ProgramState : ListState, Settings, RunControl, Paths {
     explicit ProgramState(ListViewPort* view = nullptr) { Showlist = view; }
+
+    ReviewState Review;
 };

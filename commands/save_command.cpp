@@ -6,11 +6,14 @@
 
 #include "commands/check_commands.h"
 #include "commands/ports.h"
+#include "commands/review_commands.h"
 #include "commands/program_state.h"
 #include "core/collation.h"
 #include "core/list_file_output.h"
 #include "core/list_files.h"
 #include "core/ordering.h"
+#include "core/accepted_words.h"
+#include "core/review.h"
 #include "core/word_list.h"
 
 namespace {
@@ -61,6 +64,8 @@ namespace commands {
 std::string SaveLists(ProgramState& state, MessagePort& messages) {
     const std::string& folder = state.DefaultFolder;
     core::removeStaleTemporaries(folder, {kWorkFileName, kPerPageFileName, kAlphabeticFileName});
+    if (state.Review.on)
+        core::removeStaleTemporaries(folder, {kReviewFileName, kAcceptedFileName});
     TMyStringList& list = state.WordList;
     const int countBefore = list.count();
     dropRedundantWordsWithoutOccurrences(list);
@@ -69,6 +74,7 @@ std::string SaveLists(ProgramState& state, MessagePort& messages) {
     files.write(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeWorkFileText(list, out); });
     core::SortByPageLine(list);
     files.write(folder + kPerPageFileName, [&list](Utf16Output& out) { core::writePerPageText(list, out); });
+    SaveReviewFiles(state, files, messages);
     commands::SortAndMerge(state, messages);
     files.write(folder + kAlphabeticFileName,
                 [&list](Utf16Output& out) { core::writeAlphabeticText(list, out); });

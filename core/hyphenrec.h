@@ -15,6 +15,16 @@ struct hyphenrec {
     int32_t pageline = -1;
     int32_t bookdoc = -1;
     int32_t inlineframe = -1;
+    // Beside the ten fields, never written to the list files: what the review found
+    // (core/review.h) and the story's language (an index into the check's languages).
+    uint8_t review = 0;
+    uint8_t language = 0;
 
-    bool operator==(const hyphenrec&) const = default;
+    /// The ten fields; the review's marks are not part of the record's identity.
+    bool operator==(const hyphenrec& other) const {
+        return story == other.story && line == other.line && footnote == other.footnote &&
+               footnoteonpage == other.footnoteonpage && table == other.table && cell == other.cell &&
+               page == other.page && pageline == other.pageline && bookdoc == other.bookdoc &&
+               inlineframe == other.inlineframe;
+    }
 };

@@ -197,6 +197,7 @@ void recordBreak(std::u16string_view secondPart, int index, LineContext& context
     rec->story = context.story;
     rec->line = index;
     rec->bookdoc = context.document;
+    rec->language = context.language;
 
     // Sized exactly: a checked book holds one of these per occurrence.
     const std::u16string_view firstPart = context.PendingPart;

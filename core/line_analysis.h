@@ -58,6 +58,7 @@ struct LineContext {
     bool PendingBreak = false;
     bool SoftBreak = false;     ///< the pending break is at a discretionary hyphen
     bool discretionary = false; ///< the option "Discretionary hyphens"
+    uint8_t language = 0;       ///< the occurrence's language, for the review
     /// `CharToAnsi` of the current `AnsiCodePage`; never null.
     const AnsiTable* ansi;
     /// Room for the cleaned copy of a line, kept so that its memory serves the next line too.

@@ -274,9 +274,32 @@ void writeWorkFileText(const TMyStringList& list, Utf16Output& out) {
     }
 }
 
+namespace {
+
+constexpr std::u16string_view kPerPageFootnote = u"; fn.";
+constexpr std::u16string_view kPerPageInline = u" (in inlinr)";
+
+char16_t* putPerPageLocation(char16_t* p, const hyphenrec& rec) {
+    p = putPageAndLine(p, rec);
+    p = putFootnote(p, rec, kPerPageFootnote);
+    if (rec.inlineframe != -1)
+        p = putText(p, kPerPageInline);
+    return p;
+}
+
+} // namespace
+
+std::u16string PerPageLocation(const hyphenrec& rec) {
+    std::u16string text(rec.page.size() + kPageAndLineUnits + kPerPageFootnote.size() + kFootnoteUnits +
+                            kPerPageInline.size(),
+                        u'\0');
+    text.resize(static_cast<size_t>(putPerPageLocation(text.data(), rec) - text.data()));
+    return text;
+}
+
 void writePerPageText(const TMyStringList& list, Utf16Output& out) {
-    constexpr std::u16string_view kFootnote = u"; fn.";
-    constexpr std::u16string_view kInline = u" (in inlinr)";
+    constexpr std::u16string_view kFootnote = kPerPageFootnote;
+    constexpr std::u16string_view kInline = kPerPageInline;
     constexpr size_t kFixedUnits =
         kPageAndLineUnits + kFootnote.size() + kFootnoteUnits + kInline.size() + 1 + kLineEnd.size();
     for (int i = 0; i < list.count(); ++i) {
@@ -284,11 +307,7 @@ void writePerPageText(const TMyStringList& list, Utf16Output& out) {
         if (!rec)
             continue;
         const std::u16string& word = list.word(i);
-        char16_t* p = out.room(rec->page.size() + word.size() + kFixedUnits);
-        p = putPageAndLine(p, *rec);
-        p = putFootnote(p, *rec, kFootnote);
-        if (rec->inlineframe != -1)
-            p = putText(p, kInline);
+        char16_t* p = putPerPageLocation(out.room(rec->page.size() + word.size() + kFixedUnits), *rec);
         *p++ = u'\t';
         p = putText(p, word);
         out.commit(putText(p, kLineEnd));

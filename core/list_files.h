@@ -29,6 +29,8 @@ namespace core {
 void writeWorkFileText(const TMyStringList& list, Utf16Output& out);
 /// Per entry with occurrences, the page and line of its first occurrence, a TAB and the word.
 void writePerPageText(const TMyStringList& list, Utf16Output& out);
+/// An occurrence's location as the per-page report writes it ("p.9 l.30; fn.1 l.2").
+std::u16string PerPageLocation(const hyphenrec& rec);
 /// Per entry, the word and the page and line of every occurrence.
 void writeAlphabeticText(const TMyStringList& list, Utf16Output& out);
 

@@ -24,6 +24,7 @@ constexpr NamedMember kNames[] = {
     {u"parenttextframes", kDispParentTextFrames},
     {u"zoompercentage", kDispZoom},
     {u"name", kDispName},
+    {u"appliedlanguage", kDispAppliedLanguage},
     {u"item", kDispDefault},
     {u"contents", kDispContents},
     {u"fullname", kDispFullName},

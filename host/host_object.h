@@ -23,6 +23,7 @@ constexpr DispId kDispParentTextFrames = dispid("pTxF");
 constexpr DispId kDispZoom = dispid("zoom");
 constexpr DispId kDispName = dispid("pnam");
 constexpr DispId kDispTexts = dispid("txts");
+constexpr DispId kDispAppliedLanguage = dispid("pLng");
 
 /// An object of a document, a book or the application: its members by name (ASCII case
 /// ignored), and the same member whether got or called. Every member of an object of a

@@ -113,6 +113,7 @@ struct StoryModel {
     std::vector<FrameModel> frames;
     std::vector<TableModel> tables;
     std::vector<TextFlowModel> footnotes;
+    std::string language; ///< InDesign's language name; empty: the document's
 };
 
 struct DocumentModel {
@@ -121,6 +122,7 @@ struct DocumentModel {
     std::vector<std::string> pages;
     std::vector<std::vector<int>> spreads; ///< page indexes per spread; every page in one spread
     std::vector<StoryModel> stories;
+    std::string language; ///< the stories' language unless they name their own; empty: none
 };
 
 struct BookModel {

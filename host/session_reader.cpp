@@ -422,6 +422,8 @@ StoryModel readStory(const Value& value, const Where& where, const DocumentModel
     checkObject(value, where);
     StoryModel story;
     story.lines = readLines(value, where);
+    if (const std::optional<Value> language = value.field("language"))
+        story.language = stringValue(*language, where.at("language"));
 
     if (const std::optional<Value> frames = value.field("frames")) {
         const Where framesWhere = where.at("frames");
@@ -471,6 +473,8 @@ StoryModel readStory(const Value& value, const Where& where, const DocumentModel
 // The body of a document, file or inline; path and name are set by the caller.
 template <class Value>
 void readDocumentBody(const Value& root, const Where& where, DocumentModel& document) {
+    if (const std::optional<Value> language = root.field("language"))
+        document.language = stringValue(*language, where.at("language"));
     if (const std::optional<Value> pages = root.field("pages")) {
         const Where pagesWhere = where.at("pages");
         const std::vector<Value> array = arrayValue(*pages, pagesWhere);

@@ -9,6 +9,7 @@
 #include "host/host_object.h"
 #include "host/host_state.h"
 #include "host/layout_objects.h"
+#include "util/utf.h"
 
 namespace standin {
 namespace {
@@ -341,6 +342,9 @@ private:
     Variant storyMember(DispId id, const VariantArgs& args) const {
         const StoryModel& model = story();
         switch (id) {
+        case kDispAppliedLanguage:
+            // The language's name stands for InDesign's language object.
+            return utf8ToUtf16(model.language.empty() ? m_document->model.language : model.language);
         case kDispTables:
             return collection(
                 "table", model.tables.size(),

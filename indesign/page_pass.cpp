@@ -1,10 +1,12 @@
 #include "indesign/page_pass.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 
 #include "core/line_analysis.h"
 #include "core/list_error.h"
+#include "core/review.h"
 #include "core/word_list.h"
 #include "util/utf.h"
 #include "indesign/object_kind.h"
@@ -51,6 +53,7 @@ StoryPages ReadStoryPages(const ObjectRef& story, int inDesignVersion) {
             result.inlineFrame = VariantKind(frame->get(kDispParent)) == kKindCharacter;
         total += frame->getObject(kDispLines)->count();
         result.table.addContainer(pageNameOf(frame, kKindTextFrame), total);
+        result.containerEnds.push_back(total);
     }
     return result;
 }
@@ -94,6 +97,10 @@ int32_t AssignPages(const ObjectRef& story, const LineContext& context, int32_t 
             continue;
         rec.page = where.entry->name;
         rec.pageline = n - where.base;
+        if (!inFootnote && n == where.entry->count)
+            rec.review |= review::kPageEnd;
+        else if (!inFootnote && std::binary_search(pages.containerEnds.begin(), pages.containerEnds.end(), n))
+            rec.review |= review::kFrameEnd;
         if (inFootnote) {
             int32_t onPage = 1;
             for (int32_t before = rec.footnote - 1; before >= 1; --before) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "indesign/automation.h"
 #include "indesign/page_table.h"
@@ -15,6 +16,8 @@ namespace indesign {
 struct StoryPages {
     PageTable table;
     bool inlineFrame = false;
+    /// The running line total at the end of each container, in order.
+    std::vector<int32_t> containerEnds;
 };
 
 /// Reads the story's containers ("TextContainers" from CS3 on, else 'txfs'): their line
@@ -24,7 +27,8 @@ StoryPages ReadStoryPages(const ObjectRef& story, int inDesignVersion);
 
 /// The page pass of one story: gives every occurrence appended to `list` since
 /// `rangeStart` its page, its line on the page, its footnote number on the page, and the
-/// inline mark. An occurrence in a table cell gets the page of the frame that holds its
+/// inline mark, and marks a break whose first part ends a page or a frame (review::kPageEnd,
+/// review::kFrameEnd). An occurrence in a table cell gets the page of the frame that holds its
 /// table and keeps its line within the cell. Returns the new range start (the list's count).
 /// Throws on a container that is not a text frame and on a footnote without a recorded
 /// reference; the occurrences then keep no page and fall into the next pass's range.

@@ -10,6 +10,7 @@
 #include "util/utf.h"
 #include "indesign/object_kind.h"
 #include "indesign/page_pass.h"
+#include "indesign/review_language.h"
 #include "indesign/script_text.h"
 
 namespace indesign {
@@ -139,6 +140,8 @@ void DocumentWalk::scanStory(const ObjectRef& story, int32_t storyNumber, int32_
     if (story->getObject(kDispLines)->count() < 2)
         return;
     ++storyCounter;
+    if (m_languages)
+        m_context.language = StoryLanguage(story, *m_languages);
     const StoryPlace place{documentIndex + 1, m_lastIndex > 0, storyCounter};
     m_port.storyStarted(place);
 

@@ -50,6 +50,9 @@ public:
     /// open book; otherwise the active document. False when there is nothing to check (no
     /// document open, or none active). Throws what the host raises.
     bool choose(std::optional<std::vector<std::string>> fileList, bool book);
+    /// With the review on: each story is asked for its language, whose dictionary name is looked
+    /// up in `languages` (added when new) and its index given to the story's occurrences.
+    void askLanguages(std::vector<std::string>& languages) { m_languages = &languages; }
     /// Walks the chosen documents in order. A file is found among the open documents by its
     /// path (letter case of A-Z ignored) or else opened without a window and closed again
     /// without saving. An error inside a story ends only that story; other errors pass to the
@@ -72,6 +75,7 @@ private:
     int32_t m_lastIndex = 0;
     int32_t m_rangeStart = 0;
     std::vector<std::u16string_view> m_lineList;
+    std::vector<std::string>* m_languages = nullptr;
 };
 
 /// InDesign for a check, with the script version set for CS3 and CS4; null when there is none.

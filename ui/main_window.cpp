@@ -33,12 +33,15 @@
 #include "commands/check_commands.h"
 #include "commands/file_commands.h"
 #include "commands/list_commands.h"
+#include "commands/review_commands.h"
 #include "commands/save_command.h"
 #include "core/ansi_codepage.h"
 #include "core/list_files.h"
+#include "core/review_patterns.h"
 #include "core/user_locale.h"
 #include "indesign/automation.h"
 #include "ui/recovery_file.h"
+#include "ui/review_menu.h"
 #include "ui/translations/language.h"
 #include "ui/word_list_model.h"
 #include "util/text_helpers.h"
@@ -409,6 +412,8 @@ void TForm1::createOptionsMenu() {
     MNConvert->setObjectName("MNConvert");
     MNConvert->setToolTip(tr("Converts the word field between a number and a Roman numeral"));
     connect(MNConvert, &QAction::triggered, this, [this] { guarded([&] { MNConvertClick(); }); });
+    m_reviewMenu = new ReviewMenu(OptiePop, m_state, [this] { guarded([&] { commands::ShowAcceptedWords(m_state, *this, m_messages); }); }, this);
+
     OptiePop->addSeparator(); // N2
     MNOver = OptiePop->addAction(tr("&About"));
     MNOver->setObjectName("MNOver");
@@ -458,6 +463,7 @@ void TForm1::FormCreate() {
     static const NoTitles noTitles;
     Getappversion(m_titles ? *m_titles : noTitles, m_state.InDesignVersion);
     m_state.AnsiCodePage = core::LocaleAnsiCodePage(core::ctypeLocaleFromEnvironment());
+    m_state.Review.languages.front() = core::DictionaryOfLocale(core::ctypeLocaleFromEnvironment());
     m_state.CollationLocale = core::collateLocaleFromEnvironment();
     m_state.HyphenToken = u'!';
     UpdateButtons(false);

@@ -16,6 +16,7 @@
 #include "ui/tool_tip_switch.h"
 #include "ui/vraag_message_port.h"
 
+class ReviewMenu;
 class QAction;
 class QActionGroup;
 class QFrame;
@@ -241,6 +242,7 @@ private:
 
     ProgramState m_state;
     VraagMessagePort m_messages;
+    ReviewMenu* m_reviewMenu = nullptr;
     ToolTipSwitch m_toolTips;
     const WindowTitles* m_titles;
     QLabel* m_statusLabel = nullptr;

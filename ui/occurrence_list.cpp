@@ -6,6 +6,7 @@
 
 #include "commands/program_state.h"
 #include "core/occurrence_text.h"
+#include "core/review.h"
 #include "indesign/jump.h"
 #include "ui/main_window.h"
 #include "ui/word_list_model.h"
@@ -113,8 +114,11 @@ void TForm1::VSDblClick() {
         return;
     }
     std::vector<std::string> texts;
-    for (const hyphenrec& rec : CB->occurrences())
+    for (const hyphenrec& rec : CB->occurrences()) {
         texts.push_back(core::OccurrenceText(rec, m_state.Include.pagenumbers));
+        if (m_state.Review.on && (rec.review & review::kAllFlags))
+            texts.back() += "  " + core::ReviewFlagNames(rec.review);
+    }
     CB->setEntryTexts(texts);
     // Entries of table cells look alike ("1:1"): the tool tip tells where each one is.
     for (int i = 0; i < CB->count(); ++i)

@@ -12,6 +12,7 @@
 
 #include "commands/list_commands.h"
 #include "commands/program_state.h"
+#include "ui/review_marks.h"
 
 WordListModel::WordListModel(const ProgramState& state, QObject* parent)
     : QAbstractListModel(parent), m_state(state) {}
@@ -21,8 +22,10 @@ int WordListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant WordListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_rows)
+    if (!index.isValid() || index.row() >= m_rows)
         return {};
+    if (role != Qt::DisplayRole)
+        return m_removing < 0 ? ReviewRowData(m_state, index.row(), role) : QVariant();
     int entry = index.row();
     if (m_removing >= 0) {
         // The list lost the entry before the view is told: the later rows have moved up.

@@ -136,6 +136,28 @@
     </message>
 </context>
 <context>
+    <name>QObject</name>
+    <message>
+        <source>Flags: %1</source>
+        <translation>Markeringen: %1</translation>
+    </message>
+    <message>
+        <source>Accepted word</source>
+        <translation>Goedgekeurd woord</translation>
+    </message>
+</context>
+<context>
+    <name>ReviewMenu</name>
+    <message>
+        <source>Re&amp;view breaks</source>
+        <translation>A&amp;fbrekingen beoordelen</translation>
+    </message>
+    <message>
+        <source>&amp;Show accepted words</source>
+        <translation>&amp;Goedgekeurde woorden tonen</translation>
+    </message>
+</context>
+<context>
     <name>TForm1</name>
     <message>
         <source>Copyright © 2026 the Cesurix developers</source>
