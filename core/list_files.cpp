@@ -10,6 +10,7 @@
 #include "core/ansi_codepage.h"
 #include "core/decimal.h"
 #include "core/file_bytes.h"
+#include "core/ordering.h"
 #include "core/word_list.h"
 #include "util/utf.h"
 
@@ -245,54 +246,76 @@ bool loadText(TMyStringList& list, std::u16string_view text) {
 
 } // namespace
 
-void writeWorkFileText(const TMyStringList& list, Utf16Output& out) {
-    for (int i = 0; i < list.count(); ++i) {
-        const hyphenrec* rec = firstRecord(list, i);
-        const std::u16string& word = list.word(i);
-        if (!rec) {
-            char16_t* p = out.room(word.size() + kNoLocationRecord.size() + 2 * kLineEnd.size());
-            p = putText(p, word);
-            p = putText(p, kLineEnd);
-            p = putText(p, kNoLocationRecord);
-            out.commit(putText(p, kLineEnd));
-            continue;
-        }
-        char16_t* p = out.room(word.size() + rec->page.size() + 9 * (kNumberUnits + 1) + 2 * kLineEnd.size());
+namespace {
+
+// The word and its record line (kNoLocationRecord without a record).
+void putWorkFilePair(Utf16Output& out, const std::u16string& word, const hyphenrec* rec) {
+    if (!rec) {
+        char16_t* p = out.room(word.size() + kNoLocationRecord.size() + 2 * kLineEnd.size());
         p = putText(p, word);
         p = putText(p, kLineEnd);
-        for (const int32_t field : {rec->story, rec->line, rec->footnote, rec->footnoteonpage,
-                                    rec->table, rec->cell}) {
-            p = putNumber(p, field);
-            *p++ = u':';
-        }
-        p = putPage(p, rec->page);
-        for (const int32_t field : {rec->pageline, rec->bookdoc, rec->inlineframe}) {
-            *p++ = u':';
-            p = putNumber(p, field);
-        }
+        p = putText(p, kNoLocationRecord);
         out.commit(putText(p, kLineEnd));
+        return;
     }
+    char16_t* p = out.room(word.size() + rec->page.size() + 9 * (kNumberUnits + 1) + 2 * kLineEnd.size());
+    p = putText(p, word);
+    p = putText(p, kLineEnd);
+    for (const int32_t field : {rec->story, rec->line, rec->footnote, rec->footnoteonpage, rec->table, rec->cell}) {
+        p = putNumber(p, field);
+        *p++ = u':';
+    }
+    p = putPage(p, rec->page);
+    for (const int32_t field : {rec->pageline, rec->bookdoc, rec->inlineframe}) {
+        *p++ = u':';
+        p = putNumber(p, field);
+    }
+    out.commit(putText(p, kLineEnd));
 }
 
-void writePerPageText(const TMyStringList& list, Utf16Output& out) {
+void putPerPageLine(Utf16Output& out, const std::u16string& word, const hyphenrec& rec) {
     constexpr std::u16string_view kFootnote = u"; fn.";
     constexpr std::u16string_view kInline = u" (in inlinr)";
     constexpr size_t kFixedUnits =
         kPageAndLineUnits + kFootnote.size() + kFootnoteUnits + kInline.size() + 1 + kLineEnd.size();
+    char16_t* p = out.room(rec.page.size() + word.size() + kFixedUnits);
+    p = putPageAndLine(p, rec);
+    p = putFootnote(p, rec, kFootnote);
+    if (rec.inlineframe != -1)
+        p = putText(p, kInline);
+    *p++ = u'\t';
+    p = putText(p, word);
+    out.commit(putText(p, kLineEnd));
+}
+
+} // namespace
+
+void writeWorkFileText(const TMyStringList& list, Utf16Output& out) {
+    for (int i = 0; i < list.count(); ++i)
+        putWorkFilePair(out, list.word(i), firstRecord(list, i));
+}
+
+void writeSplitWorkFileText(const TMyStringList& list, Utf16Output& out) {
     for (int i = 0; i < list.count(); ++i) {
-        const hyphenrec* rec = firstRecord(list, i);
-        if (!rec)
+        const Treclist* occurrences = list.occurrences(i);
+        if (!occurrences || occurrences->count() == 0) {
+            putWorkFilePair(out, list.word(i), nullptr);
             continue;
-        const std::u16string& word = list.word(i);
-        char16_t* p = out.room(rec->page.size() + word.size() + kFixedUnits);
-        p = putPageAndLine(p, *rec);
-        p = putFootnote(p, *rec, kFootnote);
-        if (rec->inlineframe != -1)
-            p = putText(p, kInline);
-        *p++ = u'\t';
-        p = putText(p, word);
-        out.commit(putText(p, kLineEnd));
+        }
+        for (int k = 0; k < occurrences->count(); ++k)
+            putWorkFilePair(out, list.word(i), occurrences->record(k));
     }
+}
+
+void writePerPageText(const TMyStringList& list, Utf16Output& out) {
+    for (int i = 0; i < list.count(); ++i)
+        if (const hyphenrec* rec = firstRecord(list, i))
+            putPerPageLine(out, list.word(i), *rec);
+}
+
+void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out) {
+    for (const OccurrenceRef& ref : order)
+        putPerPageLine(out, list.word(ref.entry), *list.occurrences(ref.entry)->record(ref.record));
 }
 
 void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {

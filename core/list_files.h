@@ -2,11 +2,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/list_file_output.h"
 
 class TMyStringList;
 struct hyphenrec;
+namespace core {
+struct OccurrenceRef;
+}
 
 // The three list files: the work file that a later run opens again, and the two reports.
 
@@ -27,8 +31,13 @@ namespace core {
 /// Per entry, the word and the fields of its first occurrence (kNoLocationRecord for an entry
 /// without occurrences).
 void writeWorkFileText(const TMyStringList& list, Utf16Output& out);
+/// As writeWorkFileText of the list after SplitOccurrences, without splitting it.
+void writeSplitWorkFileText(const TMyStringList& list, Utf16Output& out);
 /// Per entry with occurrences, the page and line of its first occurrence, a TAB and the word.
 void writePerPageText(const TMyStringList& list, Utf16Output& out);
+/// The per-page lines of the occurrences in `order` (OccurrencesByPageLine), each with the
+/// word of its entry: writePerPageText of the split list in page order, without splitting it.
+void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out);
 /// Per entry, the word and the page and line of every occurrence.
 void writeAlphabeticText(const TMyStringList& list, Utf16Output& out);
 

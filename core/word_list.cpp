@@ -22,6 +22,7 @@ const std::u16string& TMyStringList::word(int index) const {
 
 void TMyStringList::putWord(int index, std::u16string word) {
     checkIndex(index);
+    m_mergedBy = nullptr;
     at(index).word = std::move(word);
 }
 
@@ -38,6 +39,7 @@ int TMyStringList::add(std::u16string word, std::unique_ptr<Treclist> occurrence
 
 void TMyStringList::insert(int index, std::u16string word, std::unique_ptr<Treclist> occurrences) {
     checkInsertIndex(index);
+    m_mergedBy = nullptr;
     if (m_gapLength == 0)
         growGap(std::max<size_t>(16, m_entries.size()));
     moveGapTo(index);
@@ -58,6 +60,7 @@ std::unique_ptr<Treclist> TMyStringList::takeOccurrences(int index) {
 }
 
 void TMyStringList::clear() {
+    m_mergedBy = nullptr;
     ++m_clearCount;
     m_entries.clear();
     m_gapStart = 0;
@@ -108,6 +111,7 @@ void TMyStringList::sortBy(const std::function<int(int, int)>& compare) {
 }
 
 void TMyStringList::reorder(const std::vector<int>& order) {
+    m_mergedBy = nullptr;
     closeGap();
     if (order.size() != m_entries.size())
         throw ListError(static_cast<long long>(order.size()));
