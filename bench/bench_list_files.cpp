@@ -180,6 +180,27 @@ void BM_OpenMergeSaveAgainstPipeline(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenMergeSaveAgainstPipeline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// What a new check or load does first to the list it replaces: a merged million occurrences
+// (150,000 words) released by clear(), or (for comparison) entry by entry in list order.
+void BM_ReleaseList(benchmark::State& state) {
+    const bool byClear = state.range(0) != 0;
+    testsupport::NullMessages messages;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TMyStringList list;
+        fillOccurrences(list, distinctHyphenatedWords(150'000), kOccurrences);
+        int hyphenations = 0;
+        commands::SortAndMerge(list, hyphenations, WordCollator("en_US"), messages);
+        state.ResumeTiming();
+        if (!byClear)
+            for (int i = 0; i < list.count(); ++i)
+                list.takeOccurrences(i).reset();
+        list.clear();
+    }
+    state.SetLabel(byClear ? "clear()" : "in list order");
+}
+BENCHMARK(BM_ReleaseList)->Arg(0)->Arg(1)->ArgName("clear")->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The work file as saved (UTF-16LE) and as a UTF-8 file of the same lines, which the
 // reader converts.
 void BM_LoadWorkFile(benchmark::State& state, bool utf8) {

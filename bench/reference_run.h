@@ -24,7 +24,8 @@ struct RunTimes {
     bool ok = false;
 };
 
-/// Runs `argv` (argv[0] looked up in PATH) with stdout to `stdoutPath`, the environment as
+/// Runs `argv` (argv[0] looked up in PATH) with stdout to `stdoutPath` and stderr to
+/// /dev/null (its status texts would drown the table), the environment as
 /// it is plus `extraEnvironment` ("NAME=value" entries). The arguments reach the program as
 /// they are: no shell sees them unless argv[0] is one.
 inline RunTimes runProgram(const std::vector<std::string>& argv, const std::string& stdoutPath,
@@ -49,6 +50,7 @@ inline RunTimes runProgram(const std::vector<std::string>& argv, const std::stri
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     RunTimes times;
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;

@@ -296,7 +296,16 @@ void writeWorkFileText(const TMyStringList& list, Utf16Output& out) {
 }
 
 void writeSplitWorkFileText(const TMyStringList& list, Utf16Output& out) {
+    for (int i = 0; i < 3 * kPrefetchStep; ++i)
+        prefetchOccurrences(list, i);
+    for (int i = 0; i < 2 * kPrefetchStep; ++i)
+        prefetchSlots(list, i);
+    for (int i = 0; i < kPrefetchStep; ++i)
+        prefetchRecords(list, i);
     for (int i = 0; i < list.count(); ++i) {
+        prefetchOccurrences(list, i + 3 * kPrefetchStep);
+        prefetchSlots(list, i + 2 * kPrefetchStep);
+        prefetchRecords(list, i + kPrefetchStep);
         const Treclist* occurrences = list.occurrences(i);
         if (!occurrences || occurrences->count() == 0) {
             putWorkFilePair(out, list.word(i), nullptr);

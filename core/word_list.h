@@ -66,6 +66,7 @@ private:
     void moveGapTo(size_t position);
     void growGap(size_t minimumLength);
     void closeGap();
+    void releaseInAddressOrder();
 
     // A gap buffer: removing the current word and bringing it back (the user's rhythm while
     // pruning) moves only the entries between the gap and the edit, not half the list.
