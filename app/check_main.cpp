@@ -345,8 +345,12 @@ int run(const Options& options) {
         std::fwrite(text.data(), 1, text.size(), stdout);
         std::fputc('\n', stdout);
     }
+    const int status = escaped || saveRefused || messages.errorShown() ? kExitError : kExitOk;
+    // The list, its records and the host's documents are the system's to release: freeing
+    // them one by one would only delay the end. Everything written is flushed first.
     std::fflush(stdout);
-    return escaped || saveRefused || messages.errorShown() ? kExitError : kExitOk;
+    std::fflush(stderr);
+    std::_Exit(status);
 }
 
 } // namespace

@@ -231,5 +231,10 @@ int main(int argc, char** argv) {
             }
         });
     }
-    return app.exec();
+    const int status = app.exec();
+    // The window has closed: the list, its records and the host's documents are the system's
+    // to release, and freeing them one by one would only keep the process alive longer.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
 }

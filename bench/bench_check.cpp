@@ -1,11 +1,14 @@
 // A check of a generated book of 20 documents and 1,000,000 story lines through the stand-in
 // InDesign, with and without page numbers and the review, against the line-end analysis of the same lines
 // alone. Counters: peak memory during the run above what was resident before it, and the size
-// of the line texts (UTF-16), so the two can be compared.
+// of the line texts (UTF-16), so the two can be compared. Beside the check, in the same run
+// and alternating: Python's json reading the book's files, which the check must beat.
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/reference_run.h"
 #include "core/line_analysis.h"
 #include "core/ordering.h"
 #include "commands/check_commands.h"
@@ -135,12 +139,70 @@ void BM_CheckBook(benchmark::State& bench) {
     bench.counters["occurrences"] = occurrences;
     bench.counters["peak_extra_MB"] = static_cast<double>(peakKb) / 1024.0;
     bench.counters["line_text_MB"] = lines.utf16Bytes / (1024.0 * 1024.0);
+    bench.counters["peak_per_text"] = static_cast<double>(peakKb) * 1024.0 / lines.utf16Bytes;
 }
 BENCHMARK(BM_CheckBook)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->ArgNames({"pages", "review"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+/// What reading the book's files takes a short script: every JSON file through Python's json.
+std::vector<std::string> pythonReadsBook() {
+    std::vector<std::string> command{fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", "-c",
+                                     "import json, sys\n"
+                                     "for name in sys.argv[1:]:\n"
+                                     "    with open(name, 'rb') as f:\n"
+                                     "        json.load(f)\n"};
+    command.push_back((bookFolder() / "session.json").string());
+    command.push_back((bookFolder() / "book.indb").string());
+    for (int i = 1; i <= kDocuments; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "doc%02d.indd", i);
+        command.push_back((bookFolder() / name).string());
+    }
+    return command;
+}
+
+/// The check of the book (without page numbers), host loading included, against Python's json
+/// on the same files; ratio = check / Python, medians of the iterations, in wall and CPU time.
+void BM_CheckAgainstPython(benchmark::State& bench) {
+    const std::vector<std::string> python = pythonReadsBook();
+    std::vector<double> ours, ourCpu, theirs, theirCpu;
+    for (auto _ : bench) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
+        {
+            const std::unique_ptr<StandinHost> host = StandinHost::load((bookFolder() / "session.json").string());
+            commands::RowCountView view;
+            ProgramState state(&view);
+            state.CollationLocale = "en_US";
+            testsupport::NullCheckWindow window;
+            QuietMessages messages;
+            commands::CheckEnvironment env{state, window, messages, host.get()};
+            commands::IdboekClick(env);
+            benchmark::DoNotOptimize(state.WordList.count());
+            // A command line ends here, leaving the list and the host to the system.
+            ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            ourCpu.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+        }
+        bench.SetIterationTime(ours.back());
+        const RunTimes reference = runProgram(python, "/dev/null");
+        if (!reference.ok) {
+            bench.SkipWithError("python3 could not read the book");
+            break;
+        }
+        theirs.push_back(reference.wallSeconds);
+        theirCpu.push_back(reference.cpuSeconds);
+    }
+    bench.counters["cpu_ms"] = 1000 * median(ourCpu);
+    bench.counters["python_ms"] = 1000 * median(theirs);
+    bench.counters["python_cpu_ms"] = 1000 * median(theirCpu);
+    bench.counters["ratio"] = median(ours) / median(theirs);
+    bench.counters["cpu_ratio"] = median(ourCpu) / median(theirCpu);
+    bench.SetLabel("load + check book / python3 json.load of the same files");
+}
+BENCHMARK(BM_CheckAgainstPython)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 /// The host's share: the same walk and the same host calls as the check, without analysis.
 void BM_HostFetchOnly(benchmark::State& bench) {

@@ -1,17 +1,25 @@
 // The three list files written and the work file read back, for a million occurrences.
 // Throughput is in bytes of the file (UTF-16) per second; each write includes its fsync.
+// Beside them, in the same run and alternating: the save command against one write of the
+// same bytes per file, and `cesurix-check open FILE --save` against the pipeline a user would
+// run instead (iconv | awk | sort -f | uniq -ci) under the same locale (C.UTF-8, ICU's root).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "bench/hyphenated_words.h"
+#include "bench/reference_run.h"
 #include "core/collation.h"
 #include "commands/save_command.h"
 #include "core/list_files.h"
@@ -90,6 +98,108 @@ void BM_SaveLists(benchmark::State& state) {
     state.SetLabel("split, page order, merge and the three files");
 }
 BENCHMARK(BM_SaveLists)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Writes the bytes with one write, made durable as the save makes its files.
+bool writeOnce(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The save command (split, page order, merge, three files) beside writing its three files'
+// bytes with one write each; ratio = save / writes, medians of the iterations.
+void BM_SaveAgainstWrites(benchmark::State& state) {
+    testsupport::NullMessages messages;
+    ProgramState program;
+    program.CollationLocale = "en_US";
+    program.DefaultFolder = folder().string() + "/";
+    fillOccurrences(program.WordList, distinctHyphenatedWords(150'000), kOccurrences);
+    commands::SortAndMerge(program, messages);
+    std::vector<double> saves;
+    std::vector<double> writes;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        commands::SaveLists(program, messages);
+        saves.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(saves.back());
+        std::vector<std::string> contents;
+        for (const char* name : {kWorkFileName, kPerPageFileName, kAlphabeticFileName})
+            contents.push_back(fileBytes(folder() / name));
+        start = std::chrono::steady_clock::now();
+        for (size_t f = 0; f < contents.size(); ++f)
+            if (!writeOnce((folder() / ("written" + std::to_string(f))).string(), contents[f]))
+                state.SkipWithError("write failed");
+        writes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    state.counters["writes_ms"] = 1000 * median(writes);
+    state.counters["ratio"] = median(saves) / median(writes);
+    state.SetLabel("save command / one write per file");
+}
+BENCHMARK(BM_SaveAgainstWrites)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The command line a user runs on a work file of a million occurrences, against the pipeline.
+// The program is the one built beside this benchmark, or CESURIX_CHECK when set.
+void BM_OpenMergeSaveAgainstPipeline(benchmark::State& state) {
+    const char* chosen = std::getenv("CESURIX_CHECK");
+    const std::string program = chosen && *chosen ? chosen : CESURIX_CHECK_PROGRAM;
+    const std::string workFile = (folder() / "million.txt").string();
+    const std::string out = (folder() / "saved").string();
+    core::SaveWorkFile(splitList(), workFile);
+    const std::vector<std::string> locale{"LC_ALL=C.UTF-8"};
+    const std::vector<std::string> check{program, "-q", "open", workFile, "--save", "--out", out};
+    const std::vector<std::string> pipeline{"/bin/sh", "-c",
+                                            "iconv -f UTF-16 -t UTF-8 \"$1\" | awk 'NR % 2' | sort -f | uniq -ci",
+                                            "sh", workFile};
+    std::vector<double> ours, ourCpu, theirs, theirCpu;
+    for (auto _ : state) {
+        const RunTimes a = runProgram(check, "/dev/null", locale);
+        const RunTimes b = runProgram(pipeline, "/dev/null", locale);
+        if (!a.ok || !b.ok) {
+            state.SkipWithError(a.ok ? "the pipeline failed" : "cesurix-check failed");
+            break;
+        }
+        ours.push_back(a.wallSeconds);
+        ourCpu.push_back(a.cpuSeconds);
+        theirs.push_back(b.wallSeconds);
+        theirCpu.push_back(b.cpuSeconds);
+        state.SetIterationTime(a.wallSeconds);
+    }
+    state.counters["cpu_ms"] = 1000 * median(ourCpu);
+    state.counters["pipeline_ms"] = 1000 * median(theirs);
+    state.counters["pipeline_cpu_ms"] = 1000 * median(theirCpu);
+    state.counters["ratio"] = median(ours) / median(theirs);
+    state.counters["cpu_ratio"] = median(ourCpu) / median(theirCpu);
+    state.SetLabel("open + merge + save / iconv | awk | sort -f | uniq -ci");
+}
+BENCHMARK(BM_OpenMergeSaveAgainstPipeline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// What a new check or load does first to the list it replaces: a merged million occurrences
+// (150,000 words) released by clear(), or (for comparison) entry by entry in list order.
+void BM_ReleaseList(benchmark::State& state) {
+    const bool byClear = state.range(0) != 0;
+    testsupport::NullMessages messages;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TMyStringList list;
+        fillOccurrences(list, distinctHyphenatedWords(150'000), kOccurrences);
+        int hyphenations = 0;
+        commands::SortAndMerge(list, hyphenations, WordCollator("en_US"), messages);
+        state.ResumeTiming();
+        if (!byClear)
+            for (int i = 0; i < list.count(); ++i)
+                list.takeOccurrences(i).reset();
+        list.clear();
+    }
+    state.SetLabel(byClear ? "clear()" : "in list order");
+}
+BENCHMARK(BM_ReleaseList)->Arg(0)->Arg(1)->ArgName("clear")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The work file as saved (UTF-16LE) and as a UTF-8 file of the same lines, which the
 // reader converts.

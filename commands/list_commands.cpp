@@ -53,7 +53,7 @@ std::u16string VSGetText(const ProgramState& state, int row) {
             // An emptied slot only exists in the middle of a reordering; show it as nothing.
             if (const hyphenrec* rec = occurrences->record(i)) {
                 text += u' ';
-                appendUtf8ToUtf16(text, core::OccurrenceText(*rec, state.Include.pagenumbers));
+                core::AppendOccurrenceText(text, *rec, state.Include.pagenumbers);
             }
         }
     }

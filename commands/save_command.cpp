@@ -57,6 +57,26 @@ void dropRedundantWordsWithoutOccurrences(TMyStringList& list) {
         list.remove(list.count() - 1);
 }
 
+// Whether every occurrence slot of the list holds a record.
+bool allSlotsHold(const TMyStringList& list) {
+    for (int i = 0; i < list.count(); ++i)
+        if (const Treclist* occurrences = list.occurrences(i))
+            for (int k = 0; k < occurrences->count(); ++k)
+                if (!occurrences->record(k))
+                    return false;
+    return true;
+}
+
+// The entries a split of the list gives: one per occurrence, one for an entry without any.
+int splitCount(const TMyStringList& list) {
+    int count = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const Treclist* occurrences = list.occurrences(i);
+        count += occurrences && occurrences->count() > 1 ? occurrences->count() : 1;
+    }
+    return count;
+}
+
 } // namespace
 
 namespace commands {
@@ -70,12 +90,26 @@ std::string SaveLists(ProgramState& state, MessagePort& messages) {
     const int countBefore = list.count();
     dropRedundantWordsWithoutOccurrences(list);
     ListFileSet files;
-    core::SplitOccurrences(list);
-    files.write(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeWorkFileText(list, out); });
-    core::SortByPageLine(list);
-    files.write(folder + kPerPageFileName, [&list](Utf16Output& out) { core::writePerPageText(list, out); });
-    SaveReviewFiles(state, files, messages);
-    commands::SortAndMerge(state, messages);
+    // The review's files list occurrences in page order, so a reviewed list takes the long road.
+    if (!state.Review.on && list.mergedBy() == &WordCollator::forThread(state.CollationLocale) &&
+        allSlotsHold(list)) {
+        // A merged list stays merged through the split, the page order and the merge again,
+        // which then only put each word's occurrences in page order: the same files and the
+        // same list, found without a million entries made, moved and released.
+        files.write(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeSplitWorkFileText(list, out); });
+        const std::vector<core::OccurrenceRef> pageOrder = core::OccurrencesByPageLine(list);
+        files.write(folder + kPerPageFileName,
+                    [&](Utf16Output& out) { core::writePerPageText(list, pageOrder, out); });
+        core::ApplyOccurrenceOrder(list, pageOrder);
+        state.HyphenationCount = splitCount(list);
+    } else {
+        core::SplitOccurrences(list);
+        files.write(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeWorkFileText(list, out); });
+        core::SortByPageLine(list);
+        files.write(folder + kPerPageFileName, [&list](Utf16Output& out) { core::writePerPageText(list, out); });
+        SaveReviewFiles(state, files, messages);
+        commands::SortAndMerge(state, messages);
+    }
     files.write(folder + kAlphabeticFileName,
                 [&list](Utf16Output& out) { core::writeAlphabeticText(list, out); });
     std::string kept = files.commit(state.DamagedFiles);

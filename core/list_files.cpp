@@ -10,6 +10,7 @@
 #include "core/ansi_codepage.h"
 #include "core/decimal.h"
 #include "core/file_bytes.h"
+#include "core/ordering.h"
 #include "core/word_list.h"
 #include "util/utf.h"
 
@@ -245,39 +246,37 @@ bool loadText(TMyStringList& list, std::u16string_view text) {
 
 } // namespace
 
-void writeWorkFileText(const TMyStringList& list, Utf16Output& out) {
-    for (int i = 0; i < list.count(); ++i) {
-        const hyphenrec* rec = firstRecord(list, i);
-        const std::u16string& word = list.word(i);
-        if (!rec) {
-            char16_t* p = out.room(word.size() + kNoLocationRecord.size() + 2 * kLineEnd.size());
-            p = putText(p, word);
-            p = putText(p, kLineEnd);
-            p = putText(p, kNoLocationRecord);
-            out.commit(putText(p, kLineEnd));
-            continue;
-        }
-        char16_t* p = out.room(word.size() + rec->page.size() + 9 * (kNumberUnits + 1) + 2 * kLineEnd.size());
+namespace {
+
+// The word and its record line (kNoLocationRecord without a record).
+void putWorkFilePair(Utf16Output& out, const std::u16string& word, const hyphenrec* rec) {
+    if (!rec) {
+        char16_t* p = out.room(word.size() + kNoLocationRecord.size() + 2 * kLineEnd.size());
         p = putText(p, word);
         p = putText(p, kLineEnd);
-        for (const int32_t field : {rec->story, rec->line, rec->footnote, rec->footnoteonpage,
-                                    rec->table, rec->cell}) {
-            p = putNumber(p, field);
-            *p++ = u':';
-        }
-        p = putPage(p, rec->page);
-        for (const int32_t field : {rec->pageline, rec->bookdoc, rec->inlineframe}) {
-            *p++ = u':';
-            p = putNumber(p, field);
-        }
+        p = putText(p, kNoLocationRecord);
         out.commit(putText(p, kLineEnd));
+        return;
     }
+    char16_t* p = out.room(word.size() + rec->page.size() + 9 * (kNumberUnits + 1) + 2 * kLineEnd.size());
+    p = putText(p, word);
+    p = putText(p, kLineEnd);
+    for (const int32_t field : {rec->story, rec->line, rec->footnote, rec->footnoteonpage, rec->table, rec->cell}) {
+        p = putNumber(p, field);
+        *p++ = u':';
+    }
+    p = putPage(p, rec->page);
+    for (const int32_t field : {rec->pageline, rec->bookdoc, rec->inlineframe}) {
+        *p++ = u':';
+        p = putNumber(p, field);
+    }
+    out.commit(putText(p, kLineEnd));
 }
-
-namespace {
 
 constexpr std::u16string_view kPerPageFootnote = u"; fn.";
 constexpr std::u16string_view kPerPageInline = u" (in inlinr)";
+constexpr size_t kPerPageLocationUnits =
+    kPageAndLineUnits + kPerPageFootnote.size() + kFootnoteUnits + kPerPageInline.size();
 
 char16_t* putPerPageLocation(char16_t* p, const hyphenrec& rec) {
     p = putPageAndLine(p, rec);
@@ -287,31 +286,56 @@ char16_t* putPerPageLocation(char16_t* p, const hyphenrec& rec) {
     return p;
 }
 
+void putPerPageLine(Utf16Output& out, const std::u16string& word, const hyphenrec& rec) {
+    char16_t* p = putPerPageLocation(out.room(rec.page.size() + word.size() + kPerPageLocationUnits + 1 + kLineEnd.size()), rec);
+    *p++ = u'\t';
+    p = putText(p, word);
+    out.commit(putText(p, kLineEnd));
+}
+
 } // namespace
 
+void writeWorkFileText(const TMyStringList& list, Utf16Output& out) {
+    for (int i = 0; i < list.count(); ++i)
+        putWorkFilePair(out, list.word(i), firstRecord(list, i));
+}
+
+void writeSplitWorkFileText(const TMyStringList& list, Utf16Output& out) {
+    for (int i = 0; i < 3 * kPrefetchStep; ++i)
+        prefetchOccurrences(list, i);
+    for (int i = 0; i < 2 * kPrefetchStep; ++i)
+        prefetchSlots(list, i);
+    for (int i = 0; i < kPrefetchStep; ++i)
+        prefetchRecords(list, i);
+    for (int i = 0; i < list.count(); ++i) {
+        prefetchOccurrences(list, i + 3 * kPrefetchStep);
+        prefetchSlots(list, i + 2 * kPrefetchStep);
+        prefetchRecords(list, i + kPrefetchStep);
+        const Treclist* occurrences = list.occurrences(i);
+        if (!occurrences || occurrences->count() == 0) {
+            putWorkFilePair(out, list.word(i), nullptr);
+            continue;
+        }
+        for (int k = 0; k < occurrences->count(); ++k)
+            putWorkFilePair(out, list.word(i), occurrences->record(k));
+    }
+}
+
 std::u16string PerPageLocation(const hyphenrec& rec) {
-    std::u16string text(rec.page.size() + kPageAndLineUnits + kPerPageFootnote.size() + kFootnoteUnits +
-                            kPerPageInline.size(),
-                        u'\0');
+    std::u16string text(rec.page.size() + kPerPageLocationUnits, u'\0');
     text.resize(static_cast<size_t>(putPerPageLocation(text.data(), rec) - text.data()));
     return text;
 }
 
 void writePerPageText(const TMyStringList& list, Utf16Output& out) {
-    constexpr std::u16string_view kFootnote = kPerPageFootnote;
-    constexpr std::u16string_view kInline = kPerPageInline;
-    constexpr size_t kFixedUnits =
-        kPageAndLineUnits + kFootnote.size() + kFootnoteUnits + kInline.size() + 1 + kLineEnd.size();
-    for (int i = 0; i < list.count(); ++i) {
-        const hyphenrec* rec = firstRecord(list, i);
-        if (!rec)
-            continue;
-        const std::u16string& word = list.word(i);
-        char16_t* p = putPerPageLocation(out.room(rec->page.size() + word.size() + kFixedUnits), *rec);
-        *p++ = u'\t';
-        p = putText(p, word);
-        out.commit(putText(p, kLineEnd));
-    }
+    for (int i = 0; i < list.count(); ++i)
+        if (const hyphenrec* rec = firstRecord(list, i))
+            putPerPageLine(out, list.word(i), *rec);
+}
+
+void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out) {
+    for (const OccurrenceRef& ref : order)
+        putPerPageLine(out, list.word(ref.entry), *list.occurrences(ref.entry)->record(ref.record));
 }
 
 void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {

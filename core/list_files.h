@@ -2,11 +2,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/list_file_output.h"
 
 class TMyStringList;
 struct hyphenrec;
+namespace core {
+struct OccurrenceRef;
+}
 
 // The three list files: the work file that a later run opens again, and the two reports.
 
@@ -27,10 +31,15 @@ namespace core {
 /// Per entry, the word and the fields of its first occurrence (kNoLocationRecord for an entry
 /// without occurrences).
 void writeWorkFileText(const TMyStringList& list, Utf16Output& out);
+/// As writeWorkFileText of the list after SplitOccurrences, without splitting it.
+void writeSplitWorkFileText(const TMyStringList& list, Utf16Output& out);
 /// Per entry with occurrences, the page and line of its first occurrence, a TAB and the word.
 void writePerPageText(const TMyStringList& list, Utf16Output& out);
 /// An occurrence's location as the per-page report writes it ("p.9 l.30; fn.1 l.2").
 std::u16string PerPageLocation(const hyphenrec& rec);
+/// The per-page lines of the occurrences in `order` (OccurrencesByPageLine), each with the
+/// word of its entry: writePerPageText of the split list in page order, without splitting it.
+void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out);
 /// Per entry, the word and the page and line of every occurrence.
 void writeAlphabeticText(const TMyStringList& list, Utf16Output& out);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
+#include <numeric>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -218,6 +219,7 @@ bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator
     } catch (const ListError&) {
         return false;
     }
+    list.markMerged(&collator);
     return true;
 }
 
@@ -255,43 +257,127 @@ int ComparePageLine(const TMyStringList& list, int a, int b) {
     return comparePageKeys(pageKey(list, a), pageKey(list, b));
 }
 
+namespace {
+
+// A book has a few hundred page names: each distinct name is padded and ranked once, so that
+// a million occurrences are sorted by (page rank, line) packed into one integer, which keeps
+// the comparisons in cache. The names are viewed where they lie; their records must stay put.
+class PageRanks final {
+public:
+    /// A key that orders as ComparePageLine; the name's rank is filled in by finish().
+    uint64_t provisionalKey(const hyphenrec* rec) {
+        const std::string_view page = rec ? std::string_view(rec->page) : std::string_view();
+        const auto [at, added] = m_nameIndex.try_emplace(page, static_cast<uint32_t>(m_names.size()));
+        if (added)
+            m_names.push_back(page);
+        const int32_t line = rec ? rec->pageline : -1;
+        return (uint64_t{at->second} << 32) | static_cast<uint32_t>(static_cast<int64_t>(line) - INT32_MIN);
+    }
+
+    /// Turns provisional keys into final ones. Names that pad alike ("7", "07") share a rank.
+    void finish(uint64_t* keys, size_t count) const {
+        std::vector<std::string> padded;
+        padded.reserve(m_names.size());
+        for (const std::string_view name : m_names)
+            padded.push_back(padPage(std::string(name)));
+        std::vector<uint32_t> byPadded(m_names.size());
+        std::iota(byPadded.begin(), byPadded.end(), 0);
+        std::sort(byPadded.begin(), byPadded.end(),
+                  [&padded](uint32_t a, uint32_t b) { return padded[a] < padded[b]; });
+        std::vector<uint32_t> rankOfName(m_names.size());
+        for (uint32_t r = 0, rank = 0; r < byPadded.size(); ++r) {
+            if (r > 0 && padded[byPadded[r - 1]] != padded[byPadded[r]])
+                ++rank;
+            rankOfName[byPadded[r]] = rank;
+        }
+        for (size_t i = 0; i < count; ++i)
+            keys[i] = (uint64_t{rankOfName[keys[i] >> 32]} << 32) | (keys[i] & 0xFFFFFFFF);
+    }
+
+private:
+    std::unordered_map<std::string_view, uint32_t> m_nameIndex;
+    std::vector<std::string_view> m_names;
+};
+
+struct Placed {
+    uint64_t key;
+    int32_t index;
+};
+
+void sortPlaced(std::vector<Placed>& placed) {
+    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
+        return a.key != b.key ? a.key < b.key : a.index < b.index;
+    });
+}
+
+void finishKeys(const PageRanks& ranks, std::vector<Placed>& placed) {
+    std::vector<uint64_t> keys(placed.size());
+    for (size_t i = 0; i < placed.size(); ++i)
+        keys[i] = placed[i].key;
+    ranks.finish(keys.data(), keys.size());
+    for (size_t i = 0; i < placed.size(); ++i)
+        placed[i].key = keys[i];
+}
+
+} // namespace
+
 void SortByPageLine(TMyStringList& list) {
     const int n = list.count();
     if (n < 2)
         return;
-    // A book has a few hundred page names: they are ranked once, and the entries sorted by
-    // (page rank, line) packed into one integer, which keeps a million comparisons in cache.
-    std::unordered_map<std::string, uint32_t> pageRank;
-    std::vector<PageKey> keys;
-    keys.reserve(n);
-    for (int i = 0; i < n; ++i) {
-        keys.push_back(pageKey(list, i));
-        pageRank.try_emplace(keys.back().page, 0);
-    }
-    std::vector<const std::string*> pages;
-    pages.reserve(pageRank.size());
-    for (const auto& [page, rank] : pageRank)
-        pages.push_back(&page);
-    std::sort(pages.begin(), pages.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
-    for (uint32_t r = 0; r < pages.size(); ++r)
-        pageRank[*pages[r]] = r;
-
-    struct Placed {
-        uint64_t key;
-        int index;
-    };
+    PageRanks ranks;
     std::vector<Placed> placed(n);
-    for (int i = 0; i < n; ++i) {
-        const auto line = static_cast<uint32_t>(static_cast<int64_t>(keys[i].line) - INT32_MIN);
-        placed[i] = {(uint64_t{pageRank[keys[i].page]} << 32) | line, i};
-    }
-    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return a.key != b.key ? a.key < b.key : a.index < b.index;
-    });
+    for (int i = 0; i < n; ++i)
+        placed[i] = {ranks.provisionalKey(firstRecord(list, i)), i};
+    finishKeys(ranks, placed);
+    sortPlaced(placed);
     std::vector<int> order(n);
     for (int i = 0; i < n; ++i)
         order[i] = placed[i].index;
     list.reorder(order);
+}
+
+std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list) {
+    std::vector<OccurrenceRef> refs;
+    PageRanks ranks;
+    std::vector<Placed> placed;
+    for (int i = 0; i < list.count(); ++i) {
+        const Treclist* occurrences = list.occurrences(i);
+        for (int k = 0; occurrences && k < occurrences->count(); ++k) {
+            placed.push_back({ranks.provisionalKey(occurrences->record(k)), static_cast<int32_t>(refs.size())});
+            refs.push_back({i, k});
+        }
+    }
+    finishKeys(ranks, placed);
+    sortPlaced(placed);
+    std::vector<OccurrenceRef> order(placed.size());
+    for (size_t i = 0; i < placed.size(); ++i)
+        order[i] = refs[static_cast<size_t>(placed[i].index)];
+    return order;
+}
+
+void ApplyOccurrenceOrder(TMyStringList& list, const std::vector<OccurrenceRef>& order) {
+    // Each entry's records are taken out in page order into one array, an entry's run after
+    // the run of the entry before it, and put back from there.
+    const auto n = static_cast<size_t>(list.count());
+    std::vector<size_t> next(n + 1, 0);
+    for (const OccurrenceRef& ref : order)
+        ++next[static_cast<size_t>(ref.entry) + 1];
+    for (size_t i = 1; i <= n; ++i)
+        next[i] += next[i - 1];
+    std::vector<std::unique_ptr<hyphenrec>> taken(order.size());
+    for (const OccurrenceRef& ref : order)
+        taken[next[static_cast<size_t>(ref.entry)]++] = list.occurrences(ref.entry)->empty(ref.record);
+    size_t put = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (put == next[i])
+            continue;
+        Treclist* occurrences = list.occurrences(static_cast<int>(i));
+        for (int k = occurrences->count() - 1; k >= 0; --k)
+            occurrences->remove(k);
+        for (; put < next[i]; ++put)
+            occurrences->add(std::move(taken[put]));
+    }
 }
 
 bool RewriteNumberedList(TMyStringList& list, const WordCollator& collator) {

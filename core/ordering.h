@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 class TMyStringList;
 class WordCollator;
@@ -25,6 +27,21 @@ void SplitOccurrences(TMyStringList& list);
 int ComparePageLine(const TMyStringList& list, int a, int b);
 /// Sorts the list by ComparePageLine.
 void SortByPageLine(TMyStringList& list);
+
+/// One occurrence of a list: the entry and its place in the entry's occurrences.
+struct OccurrenceRef {
+    int32_t entry;
+    int32_t record;
+};
+
+/// Every occurrence of the list in the order SplitOccurrences followed by SortByPageLine
+/// would give their one-occurrence entries (entries without occurrences left out), found
+/// without changing the list. Every slot must hold a record.
+std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list);
+
+/// Puts the occurrences of each entry in the order they take in `order` (from
+/// OccurrencesByPageLine of the same list), as a merge of the split list in page order does.
+void ApplyOccurrenceOrder(TMyStringList& list, const std::vector<OccurrenceRef>& order);
 
 /// Rewrites a list of numbered words ("12 hyp-hen") into one entry per word followed by its
 /// numbers ("hyp!hen 7, 12"), sorted by the collation. A first entry without a leading number

@@ -1,6 +1,8 @@
 #include "core/word_list.h"
 
 #include <algorithm>
+#include <functional>
+#include <new>
 #include <numeric>
 
 #include "core/list_error.h"
@@ -22,6 +24,7 @@ const std::u16string& TMyStringList::word(int index) const {
 
 void TMyStringList::putWord(int index, std::u16string word) {
     checkIndex(index);
+    m_mergedBy = nullptr;
     at(index).word = std::move(word);
 }
 
@@ -38,6 +41,7 @@ int TMyStringList::add(std::u16string word, std::unique_ptr<Treclist> occurrence
 
 void TMyStringList::insert(int index, std::u16string word, std::unique_ptr<Treclist> occurrences) {
     checkInsertIndex(index);
+    m_mergedBy = nullptr;
     if (m_gapLength == 0)
         growGap(std::max<size_t>(16, m_entries.size()));
     moveGapTo(index);
@@ -58,10 +62,48 @@ std::unique_ptr<Treclist> TMyStringList::takeOccurrences(int index) {
 }
 
 void TMyStringList::clear() {
+    m_mergedBy = nullptr;
     ++m_clearCount;
+    releaseInAddressOrder();
     m_entries.clear();
     m_gapStart = 0;
     m_gapLength = 0;
+}
+
+void TMyStringList::releaseInAddressOrder() {
+    // After a merge the records of a word lie anywhere in memory; released in list order the
+    // allocator jumps about its whole heap for each one. Sorted by address, the same frees
+    // walk the heap once.
+    size_t recordCount = 0;
+    size_t listCount = 0;
+    for (const Entry& entry : m_entries)
+        if (entry.occurrences) {
+            ++listCount;
+            recordCount += static_cast<size_t>(entry.occurrences->count());
+        }
+    std::vector<hyphenrec*> records;
+    std::vector<Treclist*> lists;
+    try {
+        records.reserve(recordCount);
+        lists.reserve(listCount);
+    } catch (const std::bad_alloc&) {
+        return; // released in list order instead
+    }
+    for (Entry& entry : m_entries) {
+        if (!entry.occurrences)
+            continue;
+        Treclist* occurrences = entry.occurrences.release();
+        for (int k = 0; k < occurrences->count(); ++k)
+            if (hyphenrec* rec = occurrences->empty(k).release())
+                records.push_back(rec);
+        lists.push_back(occurrences);
+    }
+    std::sort(records.begin(), records.end(), std::less<>());
+    for (hyphenrec* rec : records)
+        delete rec;
+    std::sort(lists.begin(), lists.end(), std::less<>());
+    for (Treclist* occurrences : lists)
+        delete occurrences;
 }
 
 void TMyStringList::reserve(int entries) {
@@ -108,6 +150,7 @@ void TMyStringList::sortBy(const std::function<int(int, int)>& compare) {
 }
 
 void TMyStringList::reorder(const std::vector<int>& order) {
+    m_mergedBy = nullptr;
     closeGap();
     if (order.size() != m_entries.size())
         throw ListError(static_cast<long long>(order.size()));

@@ -45,6 +45,11 @@ public:
     /// Puts the entry that stood at order[i] at position i; order is a permutation.
     void reorder(const std::vector<int>& order);
 
+    /// The collation a merge last left the list in, while nothing changed its words or their
+    /// order since (removing entries keeps it); nullptr otherwise.
+    const WordCollator* mergedBy() const { return m_mergedBy; }
+    void markMerged(const WordCollator* collation) { m_mergedBy = collation; }
+
 private:
     struct Entry {
         std::u16string word;
@@ -61,6 +66,7 @@ private:
     void moveGapTo(size_t position);
     void growGap(size_t minimumLength);
     void closeGap();
+    void releaseInAddressOrder();
 
     // A gap buffer: removing the current word and bringing it back (the user's rhythm while
     // pruning) moves only the entries between the gap and the edit, not half the list.
@@ -69,6 +75,7 @@ private:
     size_t m_gapStart = 0;
     size_t m_gapLength = 0;
     unsigned m_clearCount = 0;
+    const WordCollator* m_mergedBy = nullptr;
 };
 
 /// A removed entry in the undo history: the word with the occurrences it had.

@@ -141,14 +141,31 @@ void appendUtf8ToUtf16(std::u16string& out, std::string_view text) {
 std::string utf16ToUtf8(std::u16string_view text) {
     if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < 0x80; }))
         return std::string(text.begin(), text.end());
-    std::string out;
-    out.reserve(text.size());
+    // No unit gives more than three bytes (a pair gives four for its two units).
+    std::string out(text.size() * 3, '\0');
+    char* put = out.data();
     for (size_t i = 0; i < text.size(); ++i) {
         char32_t c = codePointAt(text, i);
+        if (c < 0x80) {
+            *put++ = static_cast<char>(c);
+            continue;
+        }
         if (c >= 0xD800 && c <= 0xDFFF)
             c = kReplacement;
-        appendUtf8(out, c);
+        if (c < 0x800) {
+            *put++ = static_cast<char>(0xC0 | (c >> 6));
+        } else {
+            if (c < 0x10000) {
+                *put++ = static_cast<char>(0xE0 | (c >> 12));
+            } else {
+                *put++ = static_cast<char>(0xF0 | (c >> 18));
+                *put++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            }
+            *put++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        }
+        *put++ = static_cast<char>(0x80 | (c & 0x3F));
     }
+    out.resize(static_cast<size_t>(put - out.data()));
     return out;
 }
 

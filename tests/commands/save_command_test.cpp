@@ -20,6 +20,7 @@
 #include "commands/program_state.h"
 #include "tests/core/list_files_fixture.h"
 #include "tests/support/port_fakes.h"
+#include "tests/support/word_lists.h"
 
 namespace fs = std::filesystem;
 
@@ -245,6 +246,63 @@ TEST_F(SaveCommand, SaveKeepsAFileThatFailedToLoadBesideIt) {
     // The file now holds the saved list: a second save keeps nothing.
     EXPECT_EQ(commands::SaveLists(state, messages), "");
     EXPECT_FALSE(fs::exists(path("hyphens.txt.damaged.2")));
+}
+
+} // namespace
+
+namespace {
+
+// A merged list is saved without being split; the files and the list must be those of the
+// split, page order and merge that any other list goes through.
+TEST_F(SaveCommand, AMergedListSavesAsTheSplitAndMergeWould) {
+    // Occurrences out of page order, ties on page and line, names that pad alike ("7", "07"),
+    // an empty page name, words in other cases, and words without occurrences.
+    const auto fillTricky = [](TMyStringList& list) {
+        const struct {
+            const char16_t* word;
+            int story;
+            const char* page;
+            int line;
+        } occurrences[] = {
+            {u"Zeb!ra", 1, "07", 3}, {u"ap!ple", 2, "7", 3},   {u"zeb!ra", 3, "10", 1}, {u"AP!PLE", 4, "", -1},
+            {u"ap!ple", 5, "7", 1},  {u"Mid!dle", 6, "ii", 2}, {u"zeb!ra", 7, "7", 3},  {u"ap!ple", 8, "07", 3},
+            {u"mid!dle", 9, "10", 1}, {u"zeb!ra", 10, "", -1},
+        };
+        for (const auto& o : occurrences) {
+            auto one = std::make_unique<Treclist>();
+            one->add(record(o.story, o.story * 10, o.story % 3 == 0 ? 1 : -1, o.story % 3 == 0 ? 2 : -1, -1, -1,
+                            o.page, o.line, -1, o.story % 4 == 0 ? 1 : -1));
+            list.add(o.word, std::move(one));
+        }
+        list.add(u"bare!word");
+        list.add(u"ap!ple");
+    };
+    const auto save = [&](bool merged, const std::string& sub) {
+        ProgramState state;
+        state.CollationLocale = "en_US";
+        state.DefaultFolder = folder() + sub + "/";
+        fs::create_directories(state.DefaultFolder);
+        fillTricky(state.WordList);
+        RecordingMessages messages;
+        commands::SortAndMerge(state, messages);
+        if (merged)
+            EXPECT_EQ(state.WordList.mergedBy(), &WordCollator::forThread("en_US"));
+        else
+            state.WordList.markMerged(nullptr);
+        commands::SaveLists(state, messages);
+        std::vector<std::string> result;
+        for (const char* name : {kWorkFileName, kPerPageFileName, kAlphabeticFileName})
+            result.push_back(readBytes(state.DefaultFolder + name));
+        for (int i = 0; i < state.WordList.count(); ++i) {
+            result.push_back(std::string(state.WordList.word(i).begin(), state.WordList.word(i).end()));
+            for (const int story : testsupport::storiesOf(state.WordList, i))
+                result.push_back(std::to_string(story));
+        }
+        result.push_back(std::to_string(state.HyphenationCount));
+        return result;
+    };
+
+    EXPECT_EQ(save(true, "merged"), save(false, "split"));
 }
 
 } // namespace

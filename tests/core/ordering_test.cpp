@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,37 @@ TEST(ComparePageLine, SortPutsPagesInReadingOrder) {
 
     EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"undo", u"9:8", u"10:4", u"12:3", u"12:10",
                                                          u"iv:2", u"100:1"}));
+}
+
+} // namespace
+
+namespace {
+
+// Names that pad alike, longer than the padding, empty, non-ASCII, and lines that are absent.
+TEST(SortByPageLine, AgreesWithComparePageLineOnTrickyNames) {
+    const std::pair<const char*, int> pages[] = {
+        {"7", 2},   {"07", 1},     {"000007", 2}, {"7", -1},   {"", 3},        {"", -1},   {"1234567", 1},
+        {"ix", 4},  {"x\xc3\xa9", 1}, {"\xc3\xa9", 9}, {"7", 2}, {"0000007", 1}, {"-1", 5},  {"07", 1},
+    };
+    TMyStringList list;
+    for (size_t i = 0; i < std::size(pages); ++i)
+        list.add(utf8ToUtf16(std::to_string(i)), occurrence(0, pages[i].first, pages[i].second));
+    list.add(u"bare"); // no occurrence
+    TMyStringList copy;
+    for (int i = 0; i < list.count(); ++i)
+        copy.add(std::u16string(list.word(i)));
+    std::vector<int> expected(list.count());
+    for (int i = 0; i < list.count(); ++i)
+        expected[i] = i;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&list](int a, int b) { return core::ComparePageLine(list, a, b) < 0; });
+
+    core::SortByPageLine(list);
+
+    std::vector<std::u16string> wanted;
+    for (const int i : expected)
+        wanted.push_back(copy.word(i));
+    EXPECT_EQ(wordsOf(list), wanted);
 }
 
 } // namespace
