@@ -14,11 +14,12 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "core/classify_file.h"
 #include "tests/core/list_files_fixture.h"
@@ -207,6 +208,8 @@ TEST_F(ListFiles, ClassifyFileByNameAndFirstLine) {
     EXPECT_EQ(static_cast<int>(core::ClassifyFile(folder())), 99);
 }
 
+// A file size limit and named pipes are POSIX's.
+#ifndef _WIN32
 TEST_F(ListFiles, FailedWriteLeavesTheEarlierFileIntact) {
     const std::string earlier = fixture(kWorkFileName);
     const std::string target = write(kWorkFileName, earlier);
@@ -239,6 +242,8 @@ TEST_F(ListFiles, FailedWriteLeavesTheEarlierFileIntact) {
 }
 
 // The loader and IsWorkFile tell a work file from a plain list by the same rule.
+#endif
+
 TEST_F(ListFiles, DamagedFirstRecordLineIsADamagedWorkFileNotAPlainList) {
     const std::u16string good = u"hyp!hen\r\n3:12:-1:-1:-1:-1:7:5:-1:-1\r\n";
     const std::u16string rest = u"re!cord\r\n1:2:-1:-1:-1:-1:iv:3:-1:-1\r\n";
@@ -303,6 +308,7 @@ TEST_F(ListFiles, LoadWorkFilePassesTheCodePageOn) {
     EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"caf\u03B9!s"}));
 }
 
+#ifndef _WIN32
 // A writer that opens the pipe as soon as anyone reads it, writes a short list and closes.
 class PipeWriter final {
 public:
@@ -347,5 +353,6 @@ TEST_F(ListFiles, FilesThatAreNotRegularAreRefusedBeforeReading) {
         }
     }
 }
+#endif
 
 } // namespace
