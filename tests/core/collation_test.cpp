@@ -140,6 +140,17 @@ TEST(Collation, TheLocaleNameInEitherForm) {
     EXPECT_EQ(unknown.compare(u"Hyp!hen", u"hyp!hen"), 0);
 }
 
+TEST(Collation, KeysLongerThanTheFirstGuessAreWhole) {
+    // The ligature "ﬃ" sorts as "ffi": its key is many times the word's length.
+    const WordCollator collator("en_US");
+    const std::u16string phrase(40, u'\uFB03');
+    const std::u16string a = phrase + u"!a";
+    const std::u16string b = phrase + u"!b";
+    ASSERT_LT(collator.compare(a, b), 0);
+    EXPECT_LT(keyCompare(keyOf(collator, a), keyOf(collator, b)), 0);
+    EXPECT_GT(keyOf(collator, a).size(), a.size() * 4 + 16) << "longer than the room first tried";
+}
+
 TEST(Collation, EmptyWordsSortFirst) {
     const WordCollator collator("en_US");
     EXPECT_LT(collator.compare(u"", u"a"), 0);
