@@ -54,10 +54,10 @@ const char16_t* lowercaseTable() {
         std::vector<char16_t> lower = identity;
         for (const auto& [first, end] : {std::pair{0, 0xD800}, std::pair{0xE000, 0x10000}}) {
             const int length = end - first;
-            const int written = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING,
-                                              reinterpret_cast<const wchar_t*>(identity.data() + first), length,
-                                              reinterpret_cast<wchar_t*>(lower.data() + first), length,
-                                              nullptr, nullptr, 0);
+            const int written =
+                LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING,
+                              reinterpret_cast<const wchar_t*>(identity.data() + first), length,
+                              reinterpret_cast<wchar_t*>(lower.data() + first), length, nullptr, nullptr, 0);
             if (written != length) // not unit for unit: leave the range as it is
                 std::copy(identity.begin() + first, identity.begin() + end, lower.begin() + first);
         }

@@ -118,7 +118,7 @@ TEST(AnsiToUtf16, ReadsSingleAndDoubleByteCodePages) {
     } cases[] = {
         {"ASCII", "abc!-'", 1252, u"abc!-'"},
         {"1252", "caf\xE9 \x80 \x96\x92", 1252, u"café € –’"},
-        {"1250", "\xB3\xF3" "d\x9F", 1250, u"łódź"},
+        {"1250", "\xB3\xF3\x64\x9F", 1250, u"łódź"},
         {"1251", "\xE9\xA8", 1251, u"йЁ"},
         {"1253", "\xE1\xDC", 1253, u"αά"},
         {"932 pairs and a half-width katakana", "\x83\x65\x83\x58\xB1", 932, u"テスｱ"},

@@ -44,16 +44,16 @@ struct Ordered {
     bool sameButCase = false;
 };
 const Ordered kSharedOrder[] = {
-    {u"0!1"},      {u"1!0"},       {u"10!0"},      {u"2!0"},       {u"9!9"},      {u"a-bc"},
-    {u"a!b"},      {u"A!b", true}, {u"á!b"},       {u"Á!b", true}, {u"à!b"},      {u"â!b"},
-    {u"ä!b"},      {u"Ä!b", true}, {u"a!bc"},      {u"a1!b"},      {u"a10!b"},    {u"a9!b"},
-    {u"ab-c"},     {u"ab!c"},      {u"Ab!c", true}, {u"AB!c", true}, {u"abc"},    {u"b!a"},
-    {u"c!a"},      {u"ç!a"},       {u"Ç!a", true}, {u"co-op!s"},   {u"coop!s"},   {u"d!a"},
-    {u"do!nt"},    {u"don't!s"},   {u"don’t!s"},   {u"dont!s"},    {u"e!clair"},  {u"é!clair"},
-    {u"É!clair", true}, {u"è!clair"}, {u"ê!clair"}, {u"ë!clair"},  {u"i!j"},      {u"ï!j"},
-    {u"n!a"},      {u"ñ!a"},       {u"o!e"},       {u"ó!e"},       {u"ö!e"},      {u"Ö!e", true},
-    {u"ø!e"},      {u"s!a"},       {u"š!a"},       {u"t!a"},       {u"u!a"},      {u"ú!a"},
-    {u"ü!a"},      {u"x!y"},       {u"X!Y", true}, {u"y!a"},       {u"ÿ!a"},      {u"y!x"},
+    {u"0!1"},           {u"1!0"},       {u"10!0"},       {u"2!0"},        {u"9!9"},     {u"a-bc"},
+    {u"a!b"},           {u"A!b", true}, {u"á!b"},        {u"Á!b", true},  {u"à!b"},     {u"â!b"},
+    {u"ä!b"},           {u"Ä!b", true}, {u"a!bc"},       {u"a1!b"},       {u"a10!b"},   {u"a9!b"},
+    {u"ab-c"},          {u"ab!c"},      {u"Ab!c", true}, {u"AB!c", true}, {u"abc"},     {u"b!a"},
+    {u"c!a"},           {u"ç!a"},       {u"Ç!a", true},  {u"co-op!s"},    {u"coop!s"},  {u"d!a"},
+    {u"do!nt"},         {u"don't!s"},   {u"don’t!s"},    {u"dont!s"},     {u"e!clair"}, {u"é!clair"},
+    {u"É!clair", true}, {u"è!clair"},   {u"ê!clair"},    {u"ë!clair"},    {u"i!j"},     {u"ï!j"},
+    {u"n!a"},           {u"ñ!a"},       {u"o!e"},        {u"ó!e"},        {u"ö!e"},     {u"Ö!e", true},
+    {u"ø!e"},           {u"s!a"},       {u"š!a"},        {u"t!a"},        {u"u!a"},     {u"ú!a"},
+    {u"ü!a"},           {u"x!y"},       {u"X!Y", true},  {u"y!a"},        {u"ÿ!a"},     {u"y!x"},
     {u"z!a"},
 };
 
@@ -93,26 +93,14 @@ TEST(Collation, WherePlatformsDifferEachFollowsItsOwn) {
         bool equal;
     } cases[] = {
 #ifdef _WIN32
-        {u"co'op!s", u"co-op!s", -1, false},
-        {u"l'é!té", u"l!a", -1, false},
-        {u"l’é!té", u"ł!a", 1, false},
-        {u"ä!b", u"å!b", -1, false},
-        {u"ı!j", u"ï!j", -1, false},
-        {u"þ!a", u"u!a", -1, false},
-        {u"ż!a", u"ž!a", -1, false},
-        {u"ß!a", u"ss!a", 0, true},
-        {u"œ!e", u"oe!e", 0, true},
+        {u"co'op!s", u"co-op!s", -1, false}, {u"l'é!té", u"l!a", -1, false}, {u"l’é!té", u"ł!a", 1, false},
+        {u"ä!b", u"å!b", -1, false},         {u"ı!j", u"ï!j", -1, false},    {u"þ!a", u"u!a", -1, false},
+        {u"ż!a", u"ž!a", -1, false},         {u"ß!a", u"ss!a", 0, true},     {u"œ!e", u"oe!e", 0, true},
         {u"ĳ!s", u"ij!s", 0, true},
 #else
-        {u"co'op!s", u"co-op!s", 1, false},
-        {u"l'é!té", u"l!a", 1, false},
-        {u"l’é!té", u"ł!a", 1, false},
-        {u"ä!b", u"å!b", 1, false},
-        {u"ı!j", u"ï!j", 1, false},
-        {u"þ!a", u"u!a", 1, false},
-        {u"ż!a", u"ž!a", 1, false},
-        {u"ß!a", u"ss!a", 1, false},
-        {u"œ!e", u"oe!e", 1, false},
+        {u"co'op!s", u"co-op!s", 1, false}, {u"l'é!té", u"l!a", 1, false}, {u"l’é!té", u"ł!a", 1, false},
+        {u"ä!b", u"å!b", 1, false},         {u"ı!j", u"ï!j", 1, false},    {u"þ!a", u"u!a", 1, false},
+        {u"ż!a", u"ž!a", 1, false},         {u"ß!a", u"ss!a", 1, false},   {u"œ!e", u"oe!e", 1, false},
         {u"ĳ!s", u"ij!s", 0, false},
 #endif
     };
