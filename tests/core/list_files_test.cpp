@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -209,6 +208,8 @@ TEST_F(ListFiles, ClassifyFileByNameAndFirstLine) {
     EXPECT_EQ(static_cast<int>(core::ClassifyFile(folder())), 99);
 }
 
+// A file size limit and named pipes are POSIX's.
+#ifndef _WIN32
 TEST_F(ListFiles, FailedWriteLeavesTheEarlierFileIntact) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no file size limit per process to stand in for a full disk";
@@ -245,6 +246,8 @@ TEST_F(ListFiles, FailedWriteLeavesTheEarlierFileIntact) {
 }
 
 // The loader and IsWorkFile tell a work file from a plain list by the same rule.
+#endif
+
 TEST_F(ListFiles, DamagedFirstRecordLineIsADamagedWorkFileNotAPlainList) {
     const std::u16string good = u"hyp!hen\r\n3:12:-1:-1:-1:-1:7:5:-1:-1\r\n";
     const std::u16string rest = u"re!cord\r\n1:2:-1:-1:-1:-1:iv:3:-1:-1\r\n";
@@ -359,5 +362,6 @@ TEST_F(ListFiles, FilesThatAreNotRegularAreRefusedBeforeReading) {
     }
 #endif
 }
+#endif
 
 } // namespace
