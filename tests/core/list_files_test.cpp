@@ -208,8 +208,6 @@ TEST_F(ListFiles, ClassifyFileByNameAndFirstLine) {
     EXPECT_EQ(static_cast<int>(core::ClassifyFile(folder())), 99);
 }
 
-// A file size limit and named pipes are POSIX's.
-#ifndef _WIN32
 TEST_F(ListFiles, FailedWriteLeavesTheEarlierFileIntact) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows has no file size limit per process to stand in for a full disk";
@@ -246,7 +244,6 @@ TEST_F(ListFiles, FailedWriteLeavesTheEarlierFileIntact) {
 }
 
 // The loader and IsWorkFile tell a work file from a plain list by the same rule.
-#endif
 
 TEST_F(ListFiles, DamagedFirstRecordLineIsADamagedWorkFileNotAPlainList) {
     const std::u16string good = u"hyp!hen\r\n3:12:-1:-1:-1:-1:7:5:-1:-1\r\n";
@@ -362,6 +359,5 @@ TEST_F(ListFiles, FilesThatAreNotRegularAreRefusedBeforeReading) {
     }
 #endif
 }
-#endif
 
 } // namespace
