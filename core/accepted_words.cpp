@@ -4,11 +4,9 @@
 #include <filesystem>
 #include <map>
 
-#include <unicode/uchar.h>
-#include <unicode/utf16.h>
-
 #include "core/collation.h"
 #include "core/file_bytes.h"
+#include "core/letters.h"
 #include "core/list_file_output.h"
 #include "core/review.h"
 
@@ -18,12 +16,7 @@ constexpr size_t kLongestWord = 256;
 
 /// Whether the unit at `index` is a letter, or the high or low half of one.
 bool isLetterAt(std::u16string_view text, size_t index) {
-    UChar32 c = text[index];
-    if (U16_IS_LEAD(c) && index + 1 < text.size())
-        c = U16_GET_SUPPLEMENTARY(c, text[index + 1]);
-    else if (U16_IS_TRAIL(c) && index > 0)
-        c = U16_GET_SUPPLEMENTARY(text[index - 1], c);
-    return u_isalpha(c);
+    return core::IsLetter(core::CodePointAt(text, index));
 }
 
 /// Why a line is not one word with its break, empty when it is one.

@@ -4,10 +4,8 @@
 #include <tuple>
 #include <unordered_map>
 
-#include <unicode/uchar.h>
-#include <unicode/utf16.h>
-
 #include "core/collation.h"
+#include "core/letters.h"
 #include "core/list_file_output.h"
 #include "core/list_files.h"
 #include "core/review_patterns.h"
@@ -19,10 +17,11 @@ constexpr uint8_t kFromCheck = review::kPageEnd | review::kFrameEnd | review::kA
 
 int letterCount(std::u16string_view text) {
     int letters = 0;
-    for (size_t i = 0; i < text.size();) {
-        UChar32 c = 0;
-        U16_NEXT(text.data(), i, text.size(), c);
-        if (u_isalpha(c))
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = core::CodePointAt(text, i);
+        if (c >= 0x10000)
+            ++i;
+        if (core::IsLetter(c))
             ++letters;
     }
     return letters;

@@ -1,9 +1,5 @@
 #include "host/session_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -13,8 +9,11 @@
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
+#ifdef CESURIX_SIMDJSON
 #include <simdjson.h>
+#endif
 
+#include "util/file_io.h"
 #include "util/paths.h"
 #include "util/utf.h"
 
@@ -85,44 +84,42 @@ struct Where {
 };
 
 // Larger files are refused rather than read: the biggest sessions in use are a few tens of MB.
-constexpr off_t kMaxFileBytes = off_t{256} << 20;
+constexpr int64_t kMaxFileBytes = int64_t{256} << 20;
 
 /// The whole of a regular file. Anything else (a pipe, a device, a socket) is refused before it
 /// is read: a pipe would wait for a writer for ever, /dev/zero would grow until memory ran out.
 std::string readWholeFile(const std::string& path) {
-    const auto refuse = [&](const struct stat& info) {
-        if (S_ISDIR(info.st_mode))
+    const auto refuse = [&](const util::FileStatus& info) {
+        if (info.folder)
             throw SessionError(path + ": is a folder, not a file");
-        if (!S_ISREG(info.st_mode))
+        if (!info.regular)
             throw SessionError(path + ": not a regular file");
-        if (info.st_size > kMaxFileBytes)
-            throw SessionError(path + ": the file is too large (" + std::to_string(info.st_size) +
+        if (info.size > kMaxFileBytes)
+            throw SessionError(path + ": the file is too large (" + std::to_string(info.size) +
                                " bytes; at most " + std::to_string(kMaxFileBytes) + " are read)");
     };
     const auto cannotRead = [&] {
         throw SessionError(path + ": cannot read the file (" + std::strerror(errno) + ")");
     };
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    util::FileStatus info;
+    if (!util::StatusOfPath(path, info))
         cannotRead();
     refuse(info);
     // Without O_NONBLOCK, opening a pipe put in the file's place meanwhile would wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = util::OpenFile(path, O_RDONLY | util::kOpenNoWait);
     if (fd < 0)
         cannotRead();
     const struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
+        ~Closer() { util::CloseFile(fd); }
     } closer{fd};
-    if (::fstat(fd, &info) != 0)
+    if (!util::StatusOf(fd, info))
         cannotRead();
     refuse(info);
-    std::string text(static_cast<size_t>(info.st_size), '\0');
+    std::string text(static_cast<size_t>(info.size), '\0');
     size_t done = 0;
     while (done < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const int64_t got = util::ReadSome(fd, text.data() + done, text.size() - done);
         if (got < 0)
             cannotRead();
         if (got == 0)
@@ -187,6 +184,7 @@ private:
     const Json* m_value;
 };
 
+#ifdef CESURIX_SIMDJSON
 class FastValue {
 public:
     explicit FastValue(simdjson::dom::element value) : m_value(value) {}
@@ -256,6 +254,13 @@ FastValue parseFast(simdjson::dom::parser& parser, std::string_view text) {
         throw CarefulReadingNeeded();
     return FastValue(root);
 }
+#else
+// Without simdjson (the Windows build) there is only the careful reading.
+template <class Read>
+auto readEitherWay(const Read& read) {
+    return read(std::type_identity<CarefulValue>());
+}
+#endif
 
 Json parse(std::string_view text, const std::string& file) {
     if (nestedTooDeeply(text))
@@ -554,6 +559,7 @@ BookModel readBookBody(const Value& root, const Where& where, const std::string&
     return book;
 }
 
+#ifdef CESURIX_SIMDJSON
 /// Parses the text the way Value reads, and hands its root to use.
 constexpr size_t kKeptParserCapacity = 16 * 1024 * 1024;
 
@@ -596,6 +602,7 @@ auto withRoot(std::type_identity<FastValue>, std::string_view text, const std::s
     ParserLease lease;
     return use(parseFast(lease.parser(), text));
 }
+#endif
 
 template <class Use>
 auto withRoot(std::type_identity<CarefulValue>, std::string_view text, const std::string& file, const Use& use) {

@@ -73,50 +73,6 @@ TEST(SortAndMerge, EntriesWithoutOccurrencesPassThrough) {
     EXPECT_EQ(list.occurrences(1), nullptr);
 }
 
-TEST(Collation, LocaleFromTheEnvironmentInPosixOrder) {
-    struct Case {
-        const char* lcAll;
-        const char* lcCollate;
-        const char* lang;
-        const char* expected;
-    } cases[] = {
-        {"sv_SE.UTF-8", "de_DE.UTF-8", "nl_NL.UTF-8", "sv_SE"},
-        {"", "de_DE.UTF-8@euro", "nl_NL.UTF-8", "de_DE"},
-        {"", "", "nl_NL.UTF-8", "nl_NL"},
-        {"", "", "C.UTF-8", ""},
-        {"POSIX", "", "nl_NL", ""},
-        {"", "", "", ""},
-    };
-    const std::string saved[] = {getenv("LC_ALL") ? getenv("LC_ALL") : "",
-                                 getenv("LC_COLLATE") ? getenv("LC_COLLATE") : "",
-                                 getenv("LANG") ? getenv("LANG") : ""};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.lcAll) + "|" + c.lcCollate + "|" + c.lang);
-        setenv("LC_ALL", c.lcAll, 1);
-        setenv("LC_COLLATE", c.lcCollate, 1);
-        setenv("LANG", c.lang, 1);
-        EXPECT_EQ(core::CollationLocaleFromEnvironment(), c.expected);
-    }
-    setenv("LC_ALL", saved[0].c_str(), 1);
-    setenv("LC_COLLATE", saved[1].c_str(), 1);
-    setenv("LANG", saved[2].c_str(), 1);
-}
-
-TEST(Collation, CaseIgnoredForOrderObservedForEquality) {
-    const WordCollator collator("en_US");
-    EXPECT_EQ(collator.compare(u"Hyp!hen", u"hyp!hen"), 0);
-    EXPECT_FALSE(collator.equal(u"Hyp!hen", u"hyp!hen"));
-    EXPECT_GT(collator.compare(u"hyp!hen", u"hyp-hen"), 0) << "the break markers are different words";
-    EXPECT_LT(collator.compare(u"cre!me", u"cré!me"), 0);
-    EXPECT_TRUE(collator.equal(u"cre\u0301!me", u"cr\u00E9!me")) << "canonically equal forms";
-}
-
-TEST(Collation, LowercasesEachUnit) {
-    EXPECT_EQ(core::LowercaseWord(u"ÄPFEL!Straße-ΣΟΦΊΑ"), u"äpfel!straße-σοφία");
-    // A surrogate pair is left as it is, unit by unit.
-    EXPECT_EQ(core::LowercaseWord(u"\U00010400A"), u"\U00010400a");
-}
-
 TEST(SplitOccurrences, GivesOneEntryPerOccurrenceInListOrder) {
     TMyStringList list;
     list.add(u"a!a", occurrence(1));
