@@ -24,6 +24,9 @@
 #include "commands/file_commands.h"
 #include "commands/list_commands.h"
 #include "util/file_utils.h"
+#ifdef _WIN32
+#include "indesign/com_automation.h"
+#endif
 
 namespace {
 
@@ -39,12 +42,16 @@ const char* const kUsage =
   cesurix-check [OPTIONS] drop FILE...      as dropping these files on the window, in this order
 
 Options:
-  --session FILE   stand-in InDesign session (default: $CESURIX_SESSION; none: InDesign is not running)
+  --session FILE   stand-in InDesign session (default: $CESURIX_SESSION; none: on Windows the
+                   InDesign that answers its ProgIDs over COM, elsewhere InDesign is not running)
   --no-tables --no-footnotes --soft --pages   the "Include" options, else their start values
   --locale NAME    collation and the analysis's code page (default: from the environment)
   --hyphen C       display hyphen of the printed rows: ! _ ~ -
   --save           after the command, the save command (three files into the default folder)
   --out DIR        with --save: the default folder becomes DIR just before saving (not empty)
+  --count-calls    at the end, the calls made to InDesign, by kind, on stderr
+                   ("calls: get N, put N, call N, query N, name N; total N"); also when
+                   $CESURIX_COUNT_CALLS is set and not empty
   -q               no progress output
   --help           this text
 
@@ -67,6 +74,7 @@ struct Options {
     bool pages = false;
     bool save = false;
     bool quiet = false;
+    bool countCalls = false;
     bool help = false;
 };
 
@@ -122,6 +130,8 @@ Options parseOptions(int argc, char** argv) {
             options.pages = true;
         } else if (arg == "--save") {
             options.save = true;
+        } else if (arg == "--count-calls") {
+            options.countCalls = true;
         } else if (arg == "-q") {
             options.quiet = true;
         } else {
@@ -191,6 +201,11 @@ bool saveAfterCommand(const Options& options, ProgramState& state, TextWindow& w
     return true;
 }
 
+bool countCallsWanted(const Options& options) {
+    const char* fromEnvironment = std::getenv("CESURIX_COUNT_CALLS");
+    return options.countCalls || (fromEnvironment && *fromEnvironment);
+}
+
 int run(const Options& options) {
     std::unique_ptr<StandinHost> host;
     std::string sessionPath = options.session.value_or("");
@@ -225,7 +240,15 @@ int run(const Options& options) {
     state.Include.plussoft = options.soft;
     state.Include.pagenumbers = options.pages;
     commands::excla1Click(state.HyphenToken, options.hyphenTag);
-    commands::CheckEnvironment env{state, window, messages, host.get()};
+    // Without a stand-in, InDesign is whatever the system runs; its version comes from the
+    // titles of the system's windows (on Linux: none, so CS5, which nothing answers).
+#ifdef _WIN32
+    const com::SystemWindowTitles systemTitles;
+    const WindowTitles* titles = host ? static_cast<const WindowTitles*>(host.get()) : &systemTitles;
+#else
+    const WindowTitles* titles = host.get();
+#endif
+    commands::CheckEnvironment env{state, window, messages, titles};
 
     bool escaped = false;
     bool commandDone = false;
@@ -256,6 +279,14 @@ int run(const Options& options) {
         std::fputc('\n', stdout);
     }
     std::fflush(stdout);
+    if (countCallsWanted(options)) {
+        if (host)
+            std::fprintf(stderr, "calls: %s\n", host->calls().line().c_str());
+#ifdef _WIN32
+        else
+            std::fprintf(stderr, "calls: %s\n", com::SentCalls().line().c_str());
+#endif
+    }
     return escaped || saveRefused || messages.errorShown() ? kExitError : kExitOk;
 }
 

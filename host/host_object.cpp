@@ -60,7 +60,13 @@ std::u16string HostObject::selectionText() const {
     throw AutomationError("Cannot select a " + m_typeName);
 }
 
+bool HostObject::supports(const Guid& iid) const {
+    ++m_host->calls.query;
+    return answers(iid);
+}
+
 bool HostObject::findName(std::u16string_view name, DispId& id) const {
+    ++m_host->calls.name;
     const std::u16string lower = util::asciiLower(name);
     for (const NamedMember& member : kNames) {
         if (member.name == lower) {
@@ -72,16 +78,19 @@ bool HostObject::findName(std::u16string_view name, DispId& id) const {
 }
 
 Variant HostObject::doGet(DispId id, const VariantArgs& args) {
+    ++m_host->calls.get;
     checkAlive();
     return member(id, args);
 }
 
 Variant HostObject::doCall(DispId id, const VariantArgs& args) {
+    ++m_host->calls.call;
     checkAlive();
     return member(id, args);
 }
 
 void HostObject::doPut(DispId id, const Variant& value) {
+    ++m_host->calls.put;
     checkAlive();
     putMember(id, value);
 }
@@ -124,7 +133,7 @@ CollectionObject::CollectionObject(std::shared_ptr<HostState> host, std::shared_
       m_noun(std::move(noun)), m_count(count), m_item(std::move(item)), m_byName(std::move(byName)),
       m_textFrames(textFrames) {}
 
-bool CollectionObject::supports(const Guid& iid) const {
+bool CollectionObject::answers(const Guid& iid) const {
     return m_textFrames && iid == kIidTextFrames;
 }
 

@@ -32,6 +32,9 @@ public:
     HostObject(std::shared_ptr<HostState> host, std::shared_ptr<OpenDocument> document, std::string path,
                std::string typeName);
 
+    /// Counted as a query; answered by answers().
+    bool supports(const Guid& iid) const final;
+
     const std::shared_ptr<OpenDocument>& document() const { return m_document; }
     /// How the object was reached from its document ("story 3 line 12 word -1").
     const std::string& path() const { return m_path; }
@@ -39,6 +42,7 @@ public:
     virtual std::u16string selectionText() const;
 
 protected:
+    virtual bool answers(const Guid& iid) const = 0;
     bool findName(std::u16string_view name, DispId& id) const override;
     Variant doGet(DispId id, const VariantArgs& args) final;
     // Late-bound callers may invoke a property as a method; both reach the same member.
@@ -73,9 +77,8 @@ public:
                      std::string ownerPath, std::string owner, std::string noun, int32_t count,
                      ItemFactory item, bool textFrames = false, NameLookup byName = {});
 
-    bool supports(const Guid& iid) const override;
-
 protected:
+    bool answers(const Guid& iid) const override;
     Variant member(DispId id, const VariantArgs& args) override;
 
 private:

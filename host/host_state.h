@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "indesign/call_counts.h"
 #include "host/journal.h"
 #include "host/session_model.h"
 
@@ -31,6 +32,7 @@ struct HostState {
     std::vector<BookModel> books;
     double scriptVersion = 0;
     Journal journal;
+    CallCounts calls;
     std::unique_ptr<ScriptEngine> engine; ///< made on the first script
 
     /// The open document of a path, or null.

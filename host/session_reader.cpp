@@ -1,19 +1,25 @@
 #include "host/session_reader.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
+// Where simdjson is not built (the Windows build), nlohmann's reading alone serves.
+#ifdef CESURIX_SIMDJSON
 #include <simdjson.h>
+#endif
 
 #include "util/paths.h"
 #include "util/utf.h"
@@ -85,10 +91,34 @@ struct Where {
 };
 
 // Larger files are refused rather than read: the biggest sessions in use are a few tens of MB.
-constexpr off_t kMaxFileBytes = off_t{256} << 20;
+constexpr int64_t kMaxFileBytes = int64_t{256} << 20;
 
 /// The whole of a regular file. Anything else (a pipe, a device, a socket) is refused before it
 /// is read: a pipe would wait for a writer for ever, /dev/zero would grow until memory ran out.
+#ifdef _WIN32
+// Windows keeps pipes and devices out of the file system's folders: a check of the file's
+// kind before reading it suffices.
+std::string readWholeFile(const std::string& path) {
+    const fs::path file(reinterpret_cast<const char8_t*>(path.c_str()));
+    std::error_code error;
+    const fs::file_status status = fs::status(file, error);
+    if (error)
+        throw SessionError(path + ": cannot read the file (" + error.message() + ")");
+    if (fs::is_directory(status))
+        throw SessionError(path + ": is a folder, not a file");
+    if (!fs::is_regular_file(status))
+        throw SessionError(path + ": not a regular file");
+    const auto size = static_cast<int64_t>(fs::file_size(file, error));
+    if (!error && size > kMaxFileBytes)
+        throw SessionError(path + ": the file is too large (" + std::to_string(size) + " bytes; at most " +
+                           std::to_string(kMaxFileBytes) + " are read)");
+    std::ifstream in(file, std::ios::binary);
+    std::string text(error ? 0 : static_cast<size_t>(size), '\0');
+    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size())))
+        throw SessionError(path + ": cannot read the file");
+    return text;
+}
+#else
 std::string readWholeFile(const std::string& path) {
     const auto refuse = [&](const struct stat& info) {
         if (S_ISDIR(info.st_mode))
@@ -132,6 +162,8 @@ std::string readWholeFile(const std::string& path) {
     text.resize(done);
     return text;
 }
+
+#endif
 
 std::string absolutePath(const fs::path& path) {
     std::error_code error;
@@ -187,6 +219,7 @@ private:
     const Json* m_value;
 };
 
+#ifdef CESURIX_SIMDJSON
 class FastValue {
 public:
     explicit FastValue(simdjson::dom::element value) : m_value(value) {}
@@ -233,17 +266,22 @@ private:
     simdjson::dom::element m_value;
 };
 
+#endif
+
 /// Runs a reading the fast way, and the careful way when the fast one fails or cannot tell.
 template <class Read>
 auto readEitherWay(const Read& read) {
+#ifdef CESURIX_SIMDJSON
     try {
         return read(std::type_identity<FastValue>());
     } catch (const SessionError&) {
     } catch (const CarefulReadingNeeded&) {
     }
+#endif
     return read(std::type_identity<CarefulValue>());
 }
 
+#ifdef CESURIX_SIMDJSON
 /// The fast reading of a JSON text; the parser holds what the value refers to.
 FastValue parseFast(simdjson::dom::parser& parser, std::string_view text) {
     // simdjson lets a lone escaped surrogate through, nlohmann rejects it: such rare texts are
@@ -256,6 +294,8 @@ FastValue parseFast(simdjson::dom::parser& parser, std::string_view text) {
         throw CarefulReadingNeeded();
     return FastValue(root);
 }
+
+#endif
 
 Json parse(std::string_view text, const std::string& file) {
     if (nestedTooDeeply(text))
@@ -550,6 +590,7 @@ BookModel readBookBody(const Value& root, const Where& where, const std::string&
     return book;
 }
 
+#ifdef CESURIX_SIMDJSON
 /// Parses the text the way Value reads, and hands its root to use.
 constexpr size_t kKeptParserCapacity = 16 * 1024 * 1024;
 
@@ -592,6 +633,8 @@ auto withRoot(std::type_identity<FastValue>, std::string_view text, const std::s
     ParserLease lease;
     return use(parseFast(lease.parser(), text));
 }
+
+#endif
 
 template <class Use>
 auto withRoot(std::type_identity<CarefulValue>, std::string_view text, const std::string& file, const Use& use) {

@@ -134,7 +134,7 @@ public:
                                             std::move(path));
     }
 
-    bool supports(const Guid& iid) const override {
+    bool answers(const Guid& iid) const override {
         switch (m_kind) {
         case Kind::Story:
             return iid == kIidStory;

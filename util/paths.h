@@ -3,7 +3,8 @@
 #include <string>
 #include <string_view>
 
-// Paths taken apart as text, '/' the only separator: nothing here touches the disk.
+// Paths taken apart as text, '/' the separator (on Windows '\\' too): nothing here touches the
+// disk.
 
 namespace util {
 
