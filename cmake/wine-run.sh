@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Runs a Windows program under wine in a private wine prefix:
+#   wine-run.sh PREFIX PROGRAM [ARGS...]   runs PROGRAM
+#   wine-run.sh PREFIX --init              makes PREFIX once (10-20 s) and starts its wineserver
+#   wine-run.sh PREFIX --stop              stops PREFIX's wineserver and what runs in it
+# The wineserver is started with its output on /dev/null: wine's background processes inherit
+# the output of whoever starts the server, and CTest waits for every holder of a test's pipe.
+set -euo pipefail
+[ $# -ge 2 ] || { echo "usage: $0 PREFIX PROGRAM [ARGS...] | PREFIX --init | PREFIX --stop" >&2; exit 2; }
+prefix=$1
+shift
+case $prefix in
+  /*) ;;
+  *) echo "$0: the wine prefix must be an absolute path: $prefix" >&2; exit 2 ;;
+esac
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
+# No Mono or Gecko: nothing here needs them, and asking for them would stall the prefix's making.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+start_server() {
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+}
+
+case $1 in
+  --init)
+    mkdir -p "$prefix"
+    start_server
+    if [ ! -f "$prefix/.cesurix-ready" ]; then
+      wineboot -i </dev/null >/dev/null 2>&1
+      # Windows may be made without a display: the null driver draws nothing.
+      wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+      touch "$prefix/.cesurix-ready"
+    fi
+    ;;
+  --stop)
+    [ -d "$prefix" ] && wineserver -k </dev/null >/dev/null 2>&1 || true
+    ;;
+  *)
+    [ -f "$prefix/.cesurix-ready" ] || { echo "$0: no wine prefix at $prefix (run $0 $prefix --init)" >&2; exit 2; }
+    start_server
+    exec wine "$@"
+    ;;
+esac
