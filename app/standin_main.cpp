@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/check_ports.h"
+#include "app/escape_controls.h"
 #include "host/com_server.h"
 #include "host/session_model.h"
 #include "host/standin_host.h"
