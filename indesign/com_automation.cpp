@@ -84,8 +84,7 @@ class ComObject;
 
 /// The objects of this thread by their COM identity.
 thread_local std::unordered_map<IUnknown*, std::weak_ptr<ComObject>> t_objects;
-/// Name lookups of objects whose kind is known: objects of one kind are one class of InDesign's
-/// and give a name the same code.
+/// Name lookups by class (classKey): asked once per interface, not once per object.
 thread_local std::map<int32_t, std::map<std::u16string, DispId>> t_namesOfKind;
 
 class ClientBridge final : public ObjectBridge {
@@ -135,7 +134,7 @@ protected:
             id = it->second;
             return true;
         }
-        const int32_t kind = knownKind();
+        const int32_t kind = classKey();
         if (kind != kUnknownKind) {
             const auto& names = t_namesOfKind[kind];
             if (auto it = names.find(key); it != names.end()) {
@@ -176,23 +175,19 @@ protected:
     }
 
 private:
-    /// The slot of ObjectKindTable the object answers first, when the queries so far tell it
-    /// (an object answering none of them is of no known class).
-    int32_t knownKind() const {
-        for (size_t slot = 1; slot < ObjectKindTable.size(); ++slot) {
-            bool asked = false;
-            for (const auto& [iid, answer] : m_answers) {
-                if (iid != ObjectKindTable[slot])
-                    continue;
-                if (answer)
-                    return static_cast<int32_t>(slot);
-                asked = true;
-                break;
-            }
-            if (!asked)
-                return kUnknownKind;
+    /// The object's class as far as the queries so far tell: the lowest slot of ObjectKindTable
+    /// whose interface it answered. A member's dispatch code is fixed by the interface that
+    /// declares it, so objects answering the same interface give a name the same code.
+    int32_t classKey() const {
+        int32_t key = kUnknownKind;
+        for (const auto& [iid, answer] : m_answers) {
+            if (!answer)
+                continue;
+            for (size_t slot = 1; slot < ObjectKindTable.size(); ++slot)
+                if (iid == ObjectKindTable[slot] && (key == kUnknownKind || static_cast<int32_t>(slot) < key))
+                    key = static_cast<int32_t>(slot);
         }
-        return kUnknownKind;
+        return key;
     }
 
     Variant invoke(DispId id, WORD flags, const VariantArgs& args) {

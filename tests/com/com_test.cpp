@@ -41,6 +41,14 @@ std::string readFile(const fs::path& path) {
     return out.str();
 }
 
+/// What a program printed, its line ends as on Linux: a console program's text output on
+/// Windows ends lines with CR LF.
+std::string printed(const fs::path& path) {
+    std::string text = readFile(path);
+    std::erase(text, '\r');
+    return text;
+}
+
 std::string errorOf(const std::function<void()>& action) {
     try {
         action();
@@ -56,7 +64,7 @@ std::wstring wide(const std::string& text) {
 }
 
 /// A program run to its end, its output read from files.
-struct Run {
+struct ProgramRun {
     DWORD status = 0;
     std::string out;
     std::string err;
@@ -91,9 +99,9 @@ std::string quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-Run runToEnd(const std::string& commandLine) {
+ProgramRun runToEnd(const std::string& commandLine) {
     const fs::path base = fs::temp_directory_path() / ("cesurix-com-run-" + std::to_string(GetCurrentProcessId()));
-    Run run;
+    ProgramRun run;
     HANDLE process = start(commandLine, base.string() + ".out", base.string() + ".err");
     if (!process) {
         run.status = 999;
@@ -102,8 +110,8 @@ Run runToEnd(const std::string& commandLine) {
     WaitForSingleObject(process, 60000);
     GetExitCodeProcess(process, &run.status);
     CloseHandle(process);
-    run.out = readFile(base.string() + ".out");
-    run.err = readFile(base.string() + ".err");
+    run.out = printed(base.string() + ".out");
+    run.err = printed(base.string() + ".err");
     fs::remove(base.string() + ".out");
     fs::remove(base.string() + ".err");
     return run;
@@ -222,7 +230,7 @@ TEST_F(InProcess, AKindIsAskedOnceAndNamesOncePerKind) {
 
 TEST(ComNotRunning, TheCheckSaysInDesignIsNotRunning) {
     stopServers();
-    const Run run = runToEnd(checkCommand("book"));
+    const ProgramRun run = runToEnd(checkCommand("book"));
     EXPECT_EQ(run.status, 1u);
     EXPECT_THAT(run.err, HasSubstr("InDesign is not running"));
     EXPECT_EQ(errorOf([] { CreateInDesign(7); }),
@@ -233,7 +241,7 @@ class OutOfProcess : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         com::EnsureComInitialised();
-        const Run registered = runToEnd(quoted(CESURIX_STANDIN_BIN) + " /RegServer");
+        const ProgramRun registered = runToEnd(quoted(CESURIX_STANDIN_BIN) + " /RegServer");
         ASSERT_EQ(registered.status, 0u) << registered.err;
         serverErr() = fs::temp_directory_path() / ("cesurix-standin-" + std::to_string(GetCurrentProcessId()) + ".err");
         server() = start(quoted(CESURIX_STANDIN_BIN) + " --count-calls --session " + quoted((kSamples / "session.json").string()),
@@ -273,7 +281,7 @@ protected:
         static fs::path path;
         return path;
     }
-    static std::string journal() { return readFile(serverErr()); }
+    static std::string journal() { return printed(serverErr()); }
 
     ObjectRef app() { return CreateInDesign(6); }
 };
@@ -308,7 +316,7 @@ TEST_F(OutOfProcess, ADocumentThatVanishedGivesTheHostsError) {
 TEST_F(OutOfProcess, TheBookCheckGivesTheGoldenOutputOverCom) {
     const fs::path out = fs::temp_directory_path() / "cesurix-com-book";
     fs::remove_all(out);
-    const Run run = runToEnd(checkCommand("--count-calls book --save --out " + quoted(out.string())));
+    const ProgramRun run = runToEnd(checkCommand("--count-calls book --save --out " + quoted(out.string())));
     EXPECT_EQ(run.status, 0u) << run.err;
     EXPECT_EQ(run.out, readFile(kGolden / "rows.txt"));
     for (const char* name : {"hyphens.txt", "hyphs_perpage.txt", "hyphs_alphabetic.txt"}) {
@@ -321,7 +329,7 @@ TEST_F(OutOfProcess, TheBookCheckGivesTheGoldenOutputOverCom) {
 }
 
 TEST_F(OutOfProcess, TheCheckOfFilesOpensOnlyWhatIsNotOpen) {
-    const Run run = runToEnd(checkCommand("open " + quoted((kSamples / "typesetting.indd").string()) + " " +
+    const ProgramRun run = runToEnd(checkCommand("open " + quoted((kSamples / "typesetting.indd").string()) + " " +
                                           quoted((kSamples / "brood.indd").string())));
     EXPECT_EQ(run.status, 0u) << run.err;
     EXPECT_NE(run.out, "");
