@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
-#include <unicode/utf16.h>
-
+#include "core/code_page_converter.h"
 #include "util/ascii.h"
 
 namespace {
@@ -22,7 +19,8 @@ constexpr int kSupportedCodePages[] = {874,  932,  936,  949,  950,  1250, 1251,
 
 // Windows converts with best fit, ICU's fallbacks cover less. These characters keep the
 // punctuation or space byte Windows gives them, so that a line ending in one of them is read
-// as Windows reads it; they apply only where the code page has no mapping of its own.
+// as Windows reads it, on every platform and whatever a system's best-fit table says; they
+// apply only where the code page has no mapping of its own.
 struct BestFit {
     char16_t first;
     char16_t last;
@@ -68,10 +66,6 @@ int bestFit(char16_t c) {
     }
     return -1;
 }
-
-struct ConverterCloser {
-    void operator()(UConverter* converter) const { ucnv_close(converter); }
-};
 
 // The language, script and region of a POSIX ("sr_RS.UTF-8@latin") or BCP 47 ("sr-Latn-RS")
 // locale name, lowercased.
@@ -124,37 +118,18 @@ struct DecodeTable {
     std::vector<char16_t> pairs; // (lead - 0x80) * 256 + trail; empty for a single-byte page
 };
 
-// One byte sequence through the converter: its one UTF-16 unit, or -1 when the code page
-// does not define it (or needs more bytes).
-int convertOne(UConverter* converter, const char* bytes, int32_t length) {
-    ucnv_resetToUnicode(converter);
-    UChar out[4];
-    UErrorCode error = U_ZERO_ERROR;
-    const int32_t units = ucnv_toUChars(converter, out, 4, bytes, length, &error);
-    return U_SUCCESS(error) && units == 1 ? out[0] : -1;
-}
-
 DecodeTable buildDecodeTable(int codePage) {
-    const std::string name = "windows-" + std::to_string(codePage);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(name.c_str(), &status));
-    if (U_FAILURE(status))
-        throw std::runtime_error("No converter for " + name + ": " + u_errorName(status));
-    // An undefined sequence must fail, not come back as ICU's substitute character.
-    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    if (U_FAILURE(status))
-        throw std::runtime_error("Cannot set up the converter for " + name + ": " + u_errorName(status));
-
+    core::CodePageConverter converter(codePage);
     DecodeTable table;
     // Windows keeps ASCII below 0x80 in every ANSI code page; some ICU tables swap controls.
     for (int byte = 0; byte < 0x80; ++byte)
         table.single[byte] = static_cast<char16_t>(byte);
-    const bool doubleByte = ucnv_getMaxCharSize(converter.get()) > 1;
+    const bool doubleByte = converter.isDoubleByte();
     if (doubleByte)
         table.pairs.assign(0x80 * 256, u'\uFFFD');
     for (int lead = 0x80; lead < 0x100; ++lead) {
         const char one = static_cast<char>(lead);
-        const int alone = convertOne(converter.get(), &one, 1);
+        const int alone = converter.decode(std::string_view(&one, 1));
         if (alone >= 0 || !doubleByte) {
             table.single[lead] = alone >= 0 ? static_cast<char16_t>(alone) : u'\uFFFD';
             continue;
@@ -162,7 +137,7 @@ DecodeTable buildDecodeTable(int codePage) {
         bool isLead = false;
         for (int trail = 0; trail < 0x100; ++trail) {
             const char two[2] = {one, static_cast<char>(trail)};
-            const int unit = convertOne(converter.get(), two, 2);
+            const int unit = converter.decode(std::string_view(two, 2));
             if (unit >= 0) {
                 table.pairs[static_cast<size_t>(lead - 0x80) * 256 + trail] = static_cast<char16_t>(unit);
                 isLead = true;
@@ -197,33 +172,21 @@ bool isAnsiCodePageSupported(int codePage) {
 AnsiTable::AnsiTable(int codePage) : m_codePage(codePage), m_values{} {
     if (!core::isAnsiCodePageSupported(codePage))
         throw std::invalid_argument("Unsupported ANSI code page " + std::to_string(codePage));
-    const std::string name = "windows-" + std::to_string(codePage);
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, ConverterCloser> converter(ucnv_open(name.c_str(), &status));
-    if (U_FAILURE(status))
-        throw std::runtime_error("No converter for " + name + ": " + u_errorName(status));
-    // Stop at an unmappable character rather than let ICU write its substitute byte.
-    ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    ucnv_setFallback(converter.get(), true);
-    if (U_FAILURE(status))
-        throw std::runtime_error("Cannot set up the converter for " + name + ": " + u_errorName(status));
-
+    core::CodePageConverter converter(codePage);
     for (uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
         const auto c = static_cast<char16_t>(unit);
+        // Some fallbacks (ICU's, and Windows' best fit) write the substitute byte; that is no
+        // mapping either.
+        const auto mapping = [c](int byte) { return byte == 0x1A && c != 0x1A ? -1 : byte; };
         int value = -1;
         // A lone surrogate has no encoding of its own.
-        if (!U16_IS_SURROGATE(c)) {
-            char bytes[8];
-            UErrorCode error = U_ZERO_ERROR;
-            const UChar source = c;
-            const int32_t length = ucnv_fromUChars(converter.get(), bytes, sizeof bytes, &source, 1, &error);
-            if (U_SUCCESS(error) && length > 0)
-                value = static_cast<unsigned char>(bytes[0]);
-            // Some ICU fallbacks write the substitute byte; that is no mapping either.
-            if (value == 0x1A && c != 0x1A)
-                value = -1;
+        const bool surrogate = (c & 0xF800) == 0xD800;
+        if (!surrogate) {
+            value = mapping(converter.exactByte(c));
             if (value < 0)
                 value = bestFit(c);
+            if (value < 0)
+                value = mapping(converter.bestFitByte(c));
         }
         if (value < 0 || (value == '?' && c != u'?'))
             value = kUnmappableAnsi;

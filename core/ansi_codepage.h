@@ -8,12 +8,14 @@
 /// `CharToAnsi` of every UTF-16 unit under one Windows ANSI code page, worked out once so that
 /// a character costs one lookup. The value is the first byte of the character's encoding;
 /// a character without an exact (or ICU fallback) mapping gets the byte of a short best-fit
-/// table of punctuation and spaces, and otherwise 120 ("x"), so that it counts as a letter.
-/// So does a character whose encoding would be "?" or the substitute byte 0x1A.
+/// list of punctuation and spaces, then (on Windows) the byte of the system's best fit, and
+/// otherwise 120 ("x"), so that it counts as a letter. So does a character whose encoding
+/// would be "?" or ICU's substitute byte 0x1A.
 class AnsiTable final {
 public:
-    /// Builds the table from ICU's converter. Throws std::invalid_argument for a code page
-    /// that isAnsiCodePageSupported refuses, std::runtime_error when ICU lacks its converter.
+    /// Builds the table from the platform's converter (ICU's, or WideCharToMultiByte). Throws
+    /// std::invalid_argument for a code page that isAnsiCodePageSupported refuses,
+    /// std::runtime_error when the platform lacks the code page.
     explicit AnsiTable(int codePage);
 
     int codePage() const { return m_codePage; }
@@ -46,9 +48,10 @@ int LocaleAnsiCodePage(std::string_view locale);
 
 /// Text in a Windows ANSI code page as UTF-16, as Windows reads it: bytes below 0x80 are ASCII,
 /// the double-byte code pages (932, 936, 949, 950) take a lead byte with its trail byte, and a
-/// byte or pair the code page does not define becomes U+FFFD. A code page that
-/// isAnsiCodePageSupported refuses is read as 1252. Throws std::runtime_error when ICU lacks
-/// the converter.
+/// byte or pair the code page does not define becomes U+FFFD (Windows defines a few bytes that
+/// ICU leaves undefined, such as 0x81 in 1252 as U+0081). A code page that
+/// isAnsiCodePageSupported refuses is read as 1252. Throws std::runtime_error when the
+/// platform lacks the code page.
 std::u16string AnsiToUtf16(std::string_view bytes, int codePage);
 
 } // namespace core

@@ -3,33 +3,13 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <stdexcept>
 #include <functional>
 #include <unordered_map>
-
-#include <unicode/coll.h>
-#include <unicode/locid.h>
-#include <unicode/uchar.h>
 
 #include "core/user_locale.h"
 #include "core/word_list.h"
 
 namespace {
-
-std::unique_ptr<icu::Collator> openCollator(const std::string& locale,
-                                            icu::Collator::ECollationStrength strength) {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(
-        icu::Collator::createInstance(icu::Locale(locale.c_str()), status));
-    if (U_FAILURE(status) || !collator)
-        throw std::runtime_error("No collation for locale \"" + locale + "\": " + u_errorName(status));
-    collator->setStrength(strength);
-    return collator;
-}
-
-const UChar* icuText(std::u16string_view text) {
-    return reinterpret_cast<const UChar*>(text.data());
-}
 
 // The first eight bytes of a key, big-endian, so that most comparisons need no memory access
 // beyond the array being sorted.
@@ -60,13 +40,6 @@ bool prefixHoldsEnd(uint64_t prefix) {
 
 } // namespace
 
-WordCollator::WordCollator(const std::string& locale)
-    : m_locale(locale.empty() ? core::CollationLocaleFromEnvironment() : locale),
-      m_caseBlind(openCollator(m_locale, icu::Collator::SECONDARY)),
-      m_caseSensitive(openCollator(m_locale, icu::Collator::TERTIARY)) {}
-
-WordCollator::~WordCollator() = default;
-
 const WordCollator& WordCollator::forThread(const std::string& locale) {
     thread_local std::unordered_map<std::string, std::unique_ptr<WordCollator>> collators;
     const std::string name = locale.empty() ? core::CollationLocaleFromEnvironment() : locale;
@@ -74,43 +47,6 @@ const WordCollator& WordCollator::forThread(const std::string& locale) {
     if (!slot)
         slot = std::make_unique<WordCollator>(name);
     return *slot;
-}
-
-int WordCollator::compare(std::u16string_view a, std::u16string_view b) const {
-    UErrorCode status = U_ZERO_ERROR;
-    return m_caseBlind->compare(icuText(a), static_cast<int32_t>(a.size()), icuText(b),
-                                static_cast<int32_t>(b.size()), status);
-}
-
-bool WordCollator::equal(std::u16string_view a, std::u16string_view b) const {
-    if (a == b)
-        return true;
-    UErrorCode status = U_ZERO_ERROR;
-    return m_caseSensitive->compare(icuText(a), static_cast<int32_t>(a.size()), icuText(b),
-                                    static_cast<int32_t>(b.size()), status) == UCOL_EQUAL;
-}
-
-void WordCollator::appendSortKey(std::u16string_view word, std::vector<uint8_t>& arena) const {
-    // A tertiary key compares primary and secondary weights first, so it orders as the
-    // case-blind collation does, and words that differ only in case end up side by side.
-    const size_t start = arena.size();
-    size_t room = word.size() * 4 + 16;
-    for (;;) {
-        arena.resize(start + room);
-        const int32_t length = m_caseSensitive->getSortKey(
-            icuText(word), static_cast<int32_t>(word.size()), arena.data() + start,
-            static_cast<int32_t>(room));
-        if (length > 0 && static_cast<size_t>(length) <= room) {
-            arena.resize(start + length);
-            return;
-        }
-        if (length <= 0) { // ICU could not make a key: an empty key sorts first
-            arena.resize(start + 1);
-            arena[start] = 0;
-            return;
-        }
-        room = static_cast<size_t>(length);
-    }
 }
 
 namespace core {
@@ -121,13 +57,6 @@ std::string CollationLocaleFromEnvironment() {
     if (name == "C" || name == "POSIX")
         return {};
     return name;
-}
-
-char16_t LowercaseUnit(char16_t unit) {
-    if (unit < 0x80)
-        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
-    const UChar32 mapped = u_tolower(unit);
-    return mapped <= 0xFFFF ? static_cast<char16_t>(mapped) : unit;
 }
 
 std::u16string LowercaseWord(std::u16string_view word) {

@@ -6,18 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include <unicode/uversion.h>
-
-U_NAMESPACE_BEGIN
-class Collator;
-U_NAMESPACE_END
-
 /// The collation of the user's locale, as the word list uses it: case ignored for the order of
-/// words, case observed for their equality. Not shared between threads: each thread gets its
-/// own through forThread.
+/// words, case observed for their equality. ICU's collator on Linux, the system's
+/// (CompareStringEx, LCMapStringEx) on Windows. Not shared between threads: each thread gets
+/// its own through forThread.
 class WordCollator final {
 public:
-    /// ICU locale name ("nl_NL", "de"); empty takes the locale of the environment.
+    /// Locale name, POSIX ("nl_NL") or BCP 47 ("nl-NL"); empty takes the locale of the
+    /// environment (on Windows the user's default locale). A locale without a collation of its
+    /// own gets the root collation (on Windows the invariant locale's).
     /// Throws std::runtime_error when ICU has no collator at all for it.
     explicit WordCollator(const std::string& locale = {});
     ~WordCollator();
@@ -41,9 +38,9 @@ public:
     void appendSortKey(std::u16string_view word, std::vector<uint8_t>& arena) const;
 
 private:
+    struct State; // the platform's collators
     std::string m_locale;
-    std::unique_ptr<icu::Collator> m_caseBlind;     // secondary strength
-    std::unique_ptr<icu::Collator> m_caseSensitive; // tertiary strength
+    std::unique_ptr<const State> m_state;
 };
 
 class TMyStringList;
@@ -59,9 +56,11 @@ std::vector<int> OrderByRank(const std::vector<uint32_t>& ranks);
 
 /// The collation locale of the environment: the first set of LC_ALL, LC_COLLATE, LANG, as an
 /// ICU name ("en_US.UTF-8" gives "en_US"); "C", "POSIX" and none give "" (the root collation).
+/// On Windows the user's default locale ("nl-NL").
 std::string CollationLocaleFromEnvironment();
 
-/// Lowercases each UTF-16 unit on its own (u_tolower), as the list's words are lowercased.
+/// Lowercases each UTF-16 unit on its own (u_tolower; on Windows LCMapStringEx with linguistic
+/// casing), as the list's words are lowercased.
 std::u16string LowercaseWord(std::u16string_view word);
 /// One unit lowercased as LowercaseWord does it.
 char16_t LowercaseUnit(char16_t unit);

@@ -3,8 +3,9 @@
 #include <initializer_list>
 #include <string>
 
-// The user's locale as POSIX reads it from the environment: the first of the named variables
-// that is set and not empty wins.
+// The user's locale. On Linux as POSIX reads it from the environment: the first of the named
+// variables that is set and not empty wins. On Windows the user's default locale
+// (GetUserDefaultLocaleName, "nl-NL") for both, whatever the environment holds.
 
 namespace core {
 

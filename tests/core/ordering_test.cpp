@@ -7,6 +7,7 @@
 
 #include "core/collation.h"
 #include "core/word_list.h"
+#include "tests/core/scoped_env.h"
 #include "tests/support/word_lists.h"
 #include "util/utf.h"
 
@@ -67,6 +68,7 @@ TEST(SortAndMerge, EntriesWithoutOccurrencesPassThrough) {
     EXPECT_EQ(list.occurrences(1), nullptr);
 }
 
+#ifndef _WIN32
 TEST(Collation, LocaleFromTheEnvironmentInPosixOrder) {
     struct Case {
         const char* lcAll;
@@ -81,20 +83,15 @@ TEST(Collation, LocaleFromTheEnvironmentInPosixOrder) {
         {"POSIX", "", "nl_NL", ""},
         {"", "", "", ""},
     };
-    const std::string saved[] = {getenv("LC_ALL") ? getenv("LC_ALL") : "",
-                                 getenv("LC_COLLATE") ? getenv("LC_COLLATE") : "",
-                                 getenv("LANG") ? getenv("LANG") : ""};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.lcAll) + "|" + c.lcCollate + "|" + c.lang);
-        setenv("LC_ALL", c.lcAll, 1);
-        setenv("LC_COLLATE", c.lcCollate, 1);
-        setenv("LANG", c.lang, 1);
+        testsupport::ScopedEnv all("LC_ALL", c.lcAll);
+        testsupport::ScopedEnv collate("LC_COLLATE", c.lcCollate);
+        testsupport::ScopedEnv lang("LANG", c.lang);
         EXPECT_EQ(core::CollationLocaleFromEnvironment(), c.expected);
     }
-    setenv("LC_ALL", saved[0].c_str(), 1);
-    setenv("LC_COLLATE", saved[1].c_str(), 1);
-    setenv("LANG", saved[2].c_str(), 1);
 }
+#endif
 
 TEST(Collation, CaseIgnoredForOrderObservedForEquality) {
     const WordCollator collator("en_US");

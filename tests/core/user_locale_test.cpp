@@ -2,37 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
+
+#include "tests/core/scoped_env.h"
 
 namespace {
 
-// Sets (or unsets) an environment variable for one test and restores it afterwards.
-class ScopedEnv final {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
+using testsupport::ScopedEnv;
 
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
-
+#ifndef _WIN32
 TEST(UserLocale, TakesTheFirstVariableThatIsSetAndNotEmpty) {
     struct Case {
         const char* lcAll;
@@ -57,6 +35,24 @@ TEST(UserLocale, TakesTheFirstVariableThatIsSetAndNotEmpty) {
         EXPECT_EQ(core::ctypeLocaleFromEnvironment(), c.ctype);
         EXPECT_EQ(core::collateLocaleFromEnvironment(), c.collate);
     }
+}
+#else
+TEST(UserLocale, IsTheUsersDefaultLocaleWhateverTheEnvironmentSays) {
+    // Wine takes the user's locale from LANG as the process starts: en_US.UTF-8 in the tests.
+    ScopedEnv all("LC_ALL", "el_GR");
+    ScopedEnv lang("LANG", "nl_NL");
+    EXPECT_EQ(core::ctypeLocaleFromEnvironment(), "en-US");
+    EXPECT_EQ(core::collateLocaleFromEnvironment(), "en-US");
+}
+#endif
+
+TEST(UserLocale, LocaleFromEnvironmentTakesTheFirstSetAndNotEmpty) {
+    ScopedEnv first("CESURIX_TEST_FIRST", "");
+    ScopedEnv second("CESURIX_TEST_SECOND", "pl_PL");
+    ScopedEnv third("CESURIX_TEST_THIRD", "nl_NL");
+    EXPECT_EQ(core::localeFromEnvironment({"CESURIX_TEST_FIRST", "CESURIX_TEST_SECOND", "CESURIX_TEST_THIRD"}),
+              "pl_PL");
+    EXPECT_EQ(core::localeFromEnvironment({"CESURIX_TEST_FIRST"}), "");
 }
 
 } // namespace
