@@ -61,12 +61,12 @@ std::u16string HostObject::selectionText() const {
 }
 
 bool HostObject::supports(const Guid& iid) const {
-    ++m_host->calls.query;
+    countCall(&CallCounts::query);
     return answers(iid);
 }
 
 bool HostObject::findName(std::u16string_view name, DispId& id) const {
-    ++m_host->calls.name;
+    countCall(&CallCounts::name);
     const std::u16string lower = util::asciiLower(name);
     for (const NamedMember& member : kNames) {
         if (member.name == lower) {
@@ -78,21 +78,26 @@ bool HostObject::findName(std::u16string_view name, DispId& id) const {
 }
 
 Variant HostObject::doGet(DispId id, const VariantArgs& args) {
-    ++m_host->calls.get;
+    countCall(&CallCounts::get);
     checkAlive();
     return member(id, args);
 }
 
 Variant HostObject::doCall(DispId id, const VariantArgs& args) {
-    ++m_host->calls.call;
+    countCall(&CallCounts::call);
     checkAlive();
     return member(id, args);
 }
 
 void HostObject::doPut(DispId id, const Variant& value) {
-    ++m_host->calls.put;
+    countCall(&CallCounts::put);
     checkAlive();
     putMember(id, value);
+}
+
+void HostObject::countCall(uint64_t CallCounts::*kind) const {
+    if (m_host->uncountedDepth == 0)
+        ++(m_host->calls.*kind);
 }
 
 std::string HostObject::typeName() const {

@@ -9,6 +9,7 @@
 
 #include "indesign/automation.h"
 
+struct CallCounts;
 struct HostState;
 struct OpenDocument;
 
@@ -54,6 +55,8 @@ protected:
     virtual void putMember(DispId id, const Variant& value);
 
     void checkAlive() const;
+    /// Counts a call of that kind unless the host is calling its own objects.
+    void countCall(uint64_t CallCounts::*kind) const;
     /// The path of a child reached by `noun` and the number it was asked for.
     std::string childPath(std::string_view noun, int32_t given) const;
     /// The object as an error message names it.

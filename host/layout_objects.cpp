@@ -233,10 +233,8 @@ Variant pagesMember(const std::shared_ptr<HostState>& host, const std::shared_pt
             return makePage(host, document, page, "page " + std::to_string(page + 1));
         });
     if (const Variant* index = argument(args, 0)) {
-        // One call from outside: the inner read of the item is not counted again.
-        const Variant item = collection->get(kDispDefault, {*index});
-        --host->calls.get;
-        return item;
+        const UncountedCalls inner(*host);
+        return collection->get(kDispDefault, {*index});
     }
     return ObjectRef(collection);
 }

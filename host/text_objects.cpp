@@ -370,8 +370,10 @@ private:
                     return makeFrame(host, doc, s, index, path);
                 },
                 true);
-            if (const Variant* index = argument(args, 0))
+            if (const Variant* index = argument(args, 0)) {
+                const UncountedCalls inner(*m_host);
                 return frames->item(index->toInt());
+            }
             return frames;
         }
         default:

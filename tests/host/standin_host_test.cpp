@@ -457,4 +457,14 @@ TEST_F(StandinHostTest, CallsAreCountedByKindOnceEachAndNotInsideScripts) {
                                       Variant(kScriptLanguageJavaScript)}); // call; none inside
     document()->get("Spreads", {Variant(2)}); // query, get; name, get (the item counted once)
     EXPECT_EQ(host->calls().line(), "get 5, put 1, call 1, query 3, name 1; total 11");
+
+    // A member read with an index reads the collection's item inside the host: one call.
+    const ObjectRef first = story(1);
+    for (const char* name : {"TextContainers", "pages"}) {
+        SCOPED_TRACE(name);
+        const ObjectRef owner = std::string(name) == "pages" ? document() : first;
+        const CallCounts before = host->calls();
+        owner->get(name, {Variant(1)});
+        EXPECT_EQ(host->calls().get - before.get, 1u);
+    }
 }
