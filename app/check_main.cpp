@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
+
 #include "app/check_ports.h"
 #include "commands/row_count_view.h"
 #include "commands/save_command.h"
@@ -24,6 +30,7 @@
 #include "commands/file_commands.h"
 #include "commands/list_commands.h"
 #include "util/file_utils.h"
+#include "util/paths.h"
 #ifdef _WIN32
 #include "indesign/com_automation.h"
 #endif
@@ -166,7 +173,7 @@ std::vector<std::string> absolutePaths(const std::vector<std::string>& paths) {
 }
 
 std::string withTrailingSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/')
+    if (folder.empty() || !util::isPathSeparator(folder.back()))
         folder += '/';
     return folder;
 }
@@ -293,6 +300,24 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // argv holds the ANSI code page's reading of the command line: take the system's UTF-16
+    // one, so that any file name arrives whole, as UTF-8.
+    std::vector<std::string> arguments;
+    if (int count = 0; LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count)) {
+        for (int i = 0; i < count; ++i)
+            arguments.push_back(utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(wide[i]))));
+        ::LocalFree(wide);
+    }
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments)
+        pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    if (!arguments.empty()) {
+        argc = static_cast<int>(arguments.size());
+        argv = pointers.data();
+    }
+#endif
     Options options;
     try {
         options = parseOptions(argc, argv);

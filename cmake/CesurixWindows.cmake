@@ -3,6 +3,10 @@
 # nlohmann-json, header-only, through a folder that holds it alone. simdjson and ICU are not
 # used on Windows. Included before the project's warning flags, which these sources need not meet.
 
+enable_language(RC)
+# Every source may include <windows.h>: keep its min and max macros out of std::min and std::max.
+add_compile_definitions(NOMINMAX)
+
 set(CESURIX_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's sources (the googletest package)")
 set(CESURIX_DUKTAPE_SOURCE /usr/share/duktape CACHE PATH "Folder of duktape.c, duktape.h, duk_config.h (duktape-dev)")
 set(CESURIX_NLOHMANN_INCLUDE /usr/include/nlohmann CACHE PATH "nlohmann-json's header folder (nlohmann-json3-dev)")

@@ -3,8 +3,8 @@
 #   wine-run.sh PREFIX PROGRAM [ARGS...]   runs PROGRAM
 #   wine-run.sh PREFIX --init              makes PREFIX once (10-20 s) and starts its wineserver
 #   wine-run.sh PREFIX --stop              stops PREFIX's wineserver and what runs in it
-# The wineserver is started with its output on /dev/null: wine's background processes inherit
-# the output of whoever starts the server, and CTest waits for every holder of a test's pipe.
+# CTest waits for every process holding a test's output pipe, so the wineserver and wine's
+# background processes are started apart from any test, their output on /dev/null.
 set -euo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 PREFIX PROGRAM [ARGS...] | PREFIX --init | PREFIX --stop" >&2; exit 2; }
 prefix=$1
@@ -17,8 +17,12 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEARCH=win64
 # No Mono or Gecko: nothing here needs them, and asking for them would stall the prefix's making.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# A new server also gets wine's background processes (services, devices) started at once, on
+# /dev/null: left to the first program run, they would hold on to that program's output.
 start_server() {
-  wineserver -p </dev/null >/dev/null 2>&1 || true
+  if wineserver -p </dev/null >/dev/null 2>&1; then
+    wineboot </dev/null >/dev/null 2>&1 || true
+  fi
 }
 
 case $1 in
@@ -26,7 +30,7 @@ case $1 in
     mkdir -p "$prefix"
     start_server
     if [ ! -f "$prefix/.cesurix-ready" ]; then
-      wineboot -i </dev/null >/dev/null 2>&1
+      wineboot -i </dev/null >/dev/null 2>&1 || true
       # Windows may be made without a display: the null driver draws nothing.
       wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
       touch "$prefix/.cesurix-ready"

@@ -5,10 +5,6 @@
 #include <optional>
 #include <system_error>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "commands/check_commands.h"
 #include "commands/ports.h"
 #include "commands/program_state.h"
@@ -18,6 +14,7 @@
 #include "core/ordering.h"
 #include "indesign/scan.h"
 #include "util/ascii.h"
+#include "util/file_io.h"
 #include "util/file_utils.h"
 #include "util/paths.h"
 
@@ -41,7 +38,7 @@ void showCentredError(MessagePort& messages, const std::vector<std::string>& lin
 enum class LastByte { Read, CannotOpen, NotRegular, CannotRead };
 
 /// Bytes of a UTF-16 text's Ctrl+Z (U+001A) in its byte order, or none for 8-bit text.
-std::optional<std::array<unsigned char, 2>> utf16CtrlZ(const unsigned char (&head)[2], off_t size) {
+std::optional<std::array<unsigned char, 2>> utf16CtrlZ(const unsigned char (&head)[2], int64_t size) {
     if (size < 2)
         return std::nullopt;
     if (head[0] == 0xFF && head[1] == 0xFE)
@@ -51,8 +48,8 @@ std::optional<std::array<unsigned char, 2>> utf16CtrlZ(const unsigned char (&hea
     return std::nullopt;
 }
 
-bool readAt(int fd, unsigned char* bytes, size_t count, off_t offset) {
-    return ::pread(fd, bytes, count, offset) == static_cast<ssize_t>(count);
+bool readAt(int fd, unsigned char* bytes, size_t count, int64_t offset) {
+    return util::ReadAt(fd, bytes, count, offset) == static_cast<int64_t>(count);
 }
 
 /// Cuts a final Ctrl+Z off the file: old editors ended text files with one. Only a last
@@ -63,23 +60,23 @@ LastByte dropTrailingCtrlZ(const std::string& path) {
     const int fd = OpenRegularFile(path, O_RDONLY, notRegular);
     if (fd < 0)
         return notRegular ? LastByte::NotRegular : LastByte::CannotOpen;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
-        ::close(fd);
+    util::FileStatus info;
+    if (!util::StatusOf(fd, info) || info.size <= 0) {
+        util::CloseFile(fd);
         return LastByte::CannotRead;
     }
     // The first two bytes (a byte-order mark) and the last two; a file of one byte has one.
-    const size_t edge = info.st_size >= 2 ? 2 : 1;
+    const size_t edge = info.size >= 2 ? 2 : 1;
     unsigned char head[2] = {0, 0};
     unsigned char tail[2] = {0, 0};
-    const bool read = readAt(fd, head, edge, 0) && readAt(fd, tail + 2 - edge, edge, info.st_size - edge);
-    ::close(fd);
+    const bool read = readAt(fd, head, edge, 0) && readAt(fd, tail + 2 - edge, edge, info.size - edge);
+    util::CloseFile(fd);
     if (!read)
         return LastByte::CannotRead;
-    off_t cut = 0;
-    if (const auto unit = utf16CtrlZ(head, info.st_size)) {
+    int64_t cut = 0;
+    if (const auto unit = utf16CtrlZ(head, info.size)) {
         // The byte-order mark is no character; an odd length has no whole last unit.
-        if (info.st_size >= 4 && info.st_size % 2 == 0 && tail[0] == (*unit)[0] && tail[1] == (*unit)[1])
+        if (info.size >= 4 && info.size % 2 == 0 && tail[0] == (*unit)[0] && tail[1] == (*unit)[1])
             cut = 2;
     } else if (tail[1] == kCtrlZ) {
         cut = 1;
@@ -87,13 +84,13 @@ LastByte dropTrailingCtrlZ(const std::string& path) {
     if (cut == 0)
         return LastByte::Read;
     const int out = OpenRegularFile(path, O_WRONLY, notRegular);
-    struct stat outInfo {};
+    util::FileStatus outInfo;
     // The file must still be the one that was read.
-    const bool cutOff = out >= 0 && ::fstat(out, &outInfo) == 0 && outInfo.st_dev == info.st_dev &&
-                        outInfo.st_ino == info.st_ino && outInfo.st_size == info.st_size &&
-                        ::ftruncate(out, info.st_size - cut) == 0;
+    const bool cutOff = out >= 0 && util::StatusOf(out, outInfo) && outInfo.device == info.device &&
+                        outInfo.node == info.node && outInfo.size == info.size &&
+                        util::TruncateFile(out, info.size - cut);
     if (out >= 0)
-        ::close(out);
+        util::CloseFile(out);
     return cutOff ? LastByte::Read : LastByte::CannotRead;
 }
 
@@ -120,11 +117,11 @@ bool joinInto(const std::string& target, const std::vector<std::string>& sources
     std::string culprit = target;
     bool notRegular = false;
     for (const std::string& source : sources) {
-        struct stat info {};
-        const bool exists = ::stat(source.c_str(), &info) == 0;
-        if (!exists || !S_ISREG(info.st_mode) || ::access(source.c_str(), R_OK) != 0) {
+        util::FileStatus info;
+        const bool exists = util::StatusOfPath(source, info);
+        if (!exists || !info.regular || !util::MayRead(source)) {
             culprit = source;
-            notRegular = exists && !S_ISREG(info.st_mode);
+            notRegular = exists && !info.regular;
             break;
         }
     }

@@ -49,7 +49,7 @@ int LocaleAnsiCodePage(std::string_view locale);
 /// Text in a Windows ANSI code page as UTF-16, as Windows reads it: bytes below 0x80 are ASCII,
 /// the double-byte code pages (932, 936, 949, 950) take a lead byte with its trail byte, and a
 /// byte or pair the code page does not define becomes U+FFFD (Windows defines a few bytes that
-/// ICU leaves undefined, such as 0x81 in 1252 as U+0081). A code page that
+/// ICU leaves undefined, such as 0x80 in 932 as U+0080). A code page that
 /// isAnsiCodePageSupported refuses is read as 1252. Throws std::runtime_error when the
 /// platform lacks the code page.
 std::u16string AnsiToUtf16(std::string_view bytes, int codePage);

@@ -1,12 +1,7 @@
 #include "core/classify_file.h"
 
-#include <cerrno>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "util/ascii.h"
+#include "util/file_io.h"
 
 namespace core {
 
@@ -29,13 +24,13 @@ FileKind ClassifyFirstLine(std::string_view line) {
 FileKind ClassifyFile(const std::string& path) {
     if (util::hasExtension(path, ".indd"))
         return FileKind::InDesign;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = util::OpenFile(path, O_RDONLY | util::kOpenNoWait);
     if (fd < 0)
         return FileKind::Unusable;
     // A pipe, a device or a folder is no list, and reading one could wait or never end.
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
+    util::FileStatus info;
+    if (!util::StatusOf(fd, info) || !info.regular) {
+        util::CloseFile(fd);
         return FileKind::Unusable;
     }
     // 100 bytes decide: a longer first line is unusable whatever follows.
@@ -43,16 +38,14 @@ FileKind ClassifyFile(const std::string& path) {
     size_t got = 0;
     bool readable = true;
     while (got < sizeof head) {
-        const ssize_t n = ::read(fd, head + got, sizeof head - got);
-        if (n < 0 && errno == EINTR)
-            continue;
+        const int64_t n = util::ReadSome(fd, head + got, sizeof head - got);
         if (n < 0)
             readable = false;
         if (n <= 0)
             break;
         got += static_cast<size_t>(n);
     }
-    ::close(fd);
+    util::CloseFile(fd);
     if (!readable)
         return FileKind::Unusable;
     std::string_view line(head, got);

@@ -23,8 +23,10 @@ CodePageConverter::CodePageConverter(int codePage) : m_state(std::make_unique<St
         throw std::runtime_error("No converter for " + name + ": " + u_errorName(status));
     // Stop at what has no mapping rather than let ICU write its substitute; an undefined byte
     // sequence must fail rather than come back as ICU's substitute character.
-    ucnv_setFromUCallBack(m_state->converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    ucnv_setToUCallBack(m_state->converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    ucnv_setFromUCallBack(m_state->converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                          &status);
+    ucnv_setToUCallBack(m_state->converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
+                        &status);
     ucnv_setFallback(m_state->converter.get(), true);
     if (U_FAILURE(status))
         throw std::runtime_error("Cannot set up the converter for " + name + ": " + u_errorName(status));

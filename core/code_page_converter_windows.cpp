@@ -20,7 +20,8 @@ int firstByte(UINT codePage, DWORD flags, char16_t unit) {
     const auto source = static_cast<wchar_t>(unit);
     char bytes[8];
     BOOL usedDefault = FALSE;
-    const int length = WideCharToMultiByte(codePage, flags, &source, 1, bytes, sizeof bytes, nullptr, &usedDefault);
+    const int length =
+        WideCharToMultiByte(codePage, flags, &source, 1, bytes, sizeof bytes, nullptr, &usedDefault);
     return length <= 0 || usedDefault ? -1 : static_cast<unsigned char>(bytes[0]);
 }
 

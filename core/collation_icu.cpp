@@ -59,9 +59,9 @@ void WordCollator::appendSortKey(std::u16string_view word, std::vector<uint8_t>&
     size_t room = word.size() * 4 + 16;
     for (;;) {
         arena.resize(start + room);
-        const int32_t length = m_state->caseSensitive->getSortKey(
-            icuText(word), static_cast<int32_t>(word.size()), arena.data() + start,
-            static_cast<int32_t>(room));
+        const int32_t length =
+            m_state->caseSensitive->getSortKey(icuText(word), static_cast<int32_t>(word.size()),
+                                               arena.data() + start, static_cast<int32_t>(room));
         if (length > 0 && static_cast<size_t>(length) <= room) {
             arena.resize(start + length);
             return;

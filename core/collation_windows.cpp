@@ -54,10 +54,10 @@ const char16_t* lowercaseTable() {
         std::vector<char16_t> lower = identity;
         for (const auto& [first, end] : {std::pair{0, 0xD800}, std::pair{0xE000, 0x10000}}) {
             const int length = end - first;
-            const int written = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING,
-                                              reinterpret_cast<const wchar_t*>(identity.data() + first), length,
-                                              reinterpret_cast<wchar_t*>(lower.data() + first), length,
-                                              nullptr, nullptr, 0);
+            const int written =
+                LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE | LCMAP_LINGUISTIC_CASING,
+                              reinterpret_cast<const wchar_t*>(identity.data() + first), length,
+                              reinterpret_cast<wchar_t*>(lower.data() + first), length, nullptr, nullptr, 0);
             if (written != length) // not unit for unit: leave the range as it is
                 std::copy(identity.begin() + first, identity.begin() + end, lower.begin() + first);
         }
@@ -90,17 +90,22 @@ void WordCollator::appendSortKey(std::u16string_view word, std::vector<uint8_t>&
     // The key holds the first-level weights, then the diacritic, then the case weights, each
     // part ended by 1: it orders as compare() does, ties by case, and ends in a single 0.
     const size_t start = arena.size();
-    const int length = word.empty() ? 0
-                                    : LCMapStringEx(m_state->locale.c_str(), LCMAP_SORTKEY | kCaseSensitive,
-                                                    wide(word), static_cast<int>(word.size()), nullptr, 0,
-                                                    nullptr, nullptr, 0);
+    const auto makeKey = [&](int room) {
+        arena.resize(start + static_cast<size_t>(room));
+        return LCMapStringEx(m_state->locale.c_str(), LCMAP_SORTKEY | kCaseSensitive, wide(word),
+                             static_cast<int>(word.size()), reinterpret_cast<wchar_t*>(arena.data() + start),
+                             room, nullptr, nullptr, 0);
+    };
+    int length = word.empty() ? 0 : makeKey(static_cast<int>(word.size()) * 4 + 16);
+    if (length == 0 && !word.empty() && GetLastError() == ERROR_INSUFFICIENT_BUFFER)
+        length = makeKey(LCMapStringEx(m_state->locale.c_str(), LCMAP_SORTKEY | kCaseSensitive, wide(word),
+                                       static_cast<int>(word.size()), nullptr, 0, nullptr, nullptr, 0));
     if (length <= 0) { // no key (an empty word): an empty key sorts first
-        arena.push_back(0);
+        arena.resize(start + 1);
+        arena[start] = 0;
         return;
     }
     arena.resize(start + static_cast<size_t>(length));
-    LCMapStringEx(m_state->locale.c_str(), LCMAP_SORTKEY | kCaseSensitive, wide(word), static_cast<int>(word.size()),
-                  reinterpret_cast<wchar_t*>(arena.data() + start), length, nullptr, nullptr, 0);
     if (arena.back() != 0)
         arena.push_back(0);
 }

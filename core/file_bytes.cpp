@@ -1,27 +1,36 @@
 #include "core/file_bytes.h"
 
-#include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
-#include <fcntl.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#endif
+
+#include "util/file_io.h"
 
 namespace {
 
 // Larger than any list a book can give; a bigger file is refused rather than read whole.
-constexpr off_t kMaxWorkFileBytes = off_t{1} << 30;
+constexpr int64_t kMaxWorkFileBytes = int64_t{1} << 30;
 
 constexpr size_t kMappedBytes = size_t{4} << 20;
 
 char* map(size_t capacity) {
+#ifdef _WIN32
+    void* mapped = ::VirtualAlloc(nullptr, capacity, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!mapped)
+        throw std::bad_alloc();
+#else
     void* mapped = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
     ::madvise(mapped, capacity, MADV_HUGEPAGE); // advice only: ordinary pages do as well
+#endif
 #endif
     return static_cast<char*>(mapped);
 }
@@ -32,7 +41,11 @@ void release(char* data, size_t capacity) {
     if (capacity < kMappedBytes)
         delete[] reinterpret_cast<char16_t*>(data);
     else
+#ifdef _WIN32
+        ::VirtualFree(data, 0, MEM_RELEASE);
+#else
         ::munmap(data, capacity);
+#endif
 }
 
 } // namespace
@@ -54,24 +67,22 @@ namespace core {
 
 bool readWholeFile(const std::string& path, FileBytes& file) {
     // Without blocking: a named pipe would wait in open() for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = util::OpenFile(path, O_RDONLY | util::kOpenNoWait);
     if (fd < 0)
         return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxWorkFileBytes;
+    util::FileStatus info;
+    bool ok = util::StatusOf(fd, info) && info.regular && info.size <= kMaxWorkFileBytes;
     if (!ok) {
-        ::close(fd);
+        util::CloseFile(fd);
         return false;
     }
     try {
         // One byte more than the file holds, so its end is seen without growing the storage.
-        file.reserve(static_cast<size_t>(info.st_size) + 1);
+        file.reserve(static_cast<size_t>(info.size) + 1);
         while (ok) {
             if (file.size == file.capacity())
                 file.reserve(file.capacity() * 2);
-            const ssize_t got = ::read(fd, file.data() + file.size, file.capacity() - file.size);
-            if (got < 0 && errno == EINTR)
-                continue;
+            const int64_t got = util::ReadSome(fd, file.data() + file.size, file.capacity() - file.size);
             if (got <= 0) {
                 ok = got == 0;
                 break;
@@ -80,10 +91,10 @@ bool readWholeFile(const std::string& path, FileBytes& file) {
             ok = file.size <= static_cast<size_t>(kMaxWorkFileBytes);
         }
     } catch (...) {
-        ::close(fd);
+        util::CloseFile(fd);
         throw;
     }
-    ::close(fd);
+    util::CloseFile(fd);
     return ok;
 }
 

@@ -2,15 +2,10 @@
 
 #include <bit>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "util/file_io.h"
 #include "util/paths.h"
 
 namespace {
@@ -32,44 +27,28 @@ std::string reasonOf(int error) {
     throw ListFileError("Cannot write \"" + path + "\": " + reasonOf(error));
 }
 
-bool writeAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
-mode_t newFileMode(const std::string& path) {
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        return existing.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+unsigned newFileMode(const std::string& path) {
+    util::FileStatus existing;
+    if (util::StatusOfPath(path, existing) && existing.regular)
+        return existing.mode;
+    return util::NewFileMode();
 }
 
 std::string temporaryPrefix(const std::string& path) {
     return util::FolderOfPath(path) + "." + std::string(util::fileNameOf(path)) + std::string(kTemporaryMark) +
-           std::to_string(::getpid()) + "-";
+           std::to_string(util::CurrentProcessId()) + "-";
 }
 
 // Writes the text under a temporary name beside `path`, flushed to the disk, and returns that
 // name. On failure nothing is left behind and ListFileError names `path`.
 std::string writeTemporary(const std::string& path, const Utf16Writer& writeText) {
     std::string temporary = temporaryPrefix(path) + "XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    const int fd = util::CreateUniqueFile(temporary);
     if (fd < 0)
         failWrite(path, errno);
 
     int writeError = 0;
-    if (::fchmod(fd, newFileMode(path)) != 0) {
+    if (!util::SetMode(fd, newFileMode(path))) {
         writeError = errno;
     } else {
         try {
@@ -80,33 +59,29 @@ std::string writeTemporary(const std::string& path, const Utf16Writer& writeText
             writeText(out);
             out.flush();
             writeError = out.error();
-            if (writeError == 0 && ::fsync(fd) != 0)
+            if (writeError == 0 && !util::SyncFile(fd))
                 writeError = errno;
         } catch (...) {
-            ::close(fd);
-            ::unlink(temporary.c_str());
+            util::CloseFile(fd);
+            util::RemoveFile(temporary);
             throw;
         }
     }
-    const int closeError = ::close(fd) == 0 ? 0 : errno;
+    const int closeError = util::CloseFile(fd) ? 0 : errno;
     if (writeError != 0 || closeError != 0) {
-        ::unlink(temporary.c_str());
+        util::RemoveFile(temporary);
         failWrite(path, writeError != 0 ? writeError : closeError);
     }
     return temporary;
 }
 
 void syncFolder(const std::string& path) {
-    const std::string folder = util::FolderOfPath(path);
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd); // the renames are done; a folder that cannot be synced changes nothing
-        ::close(fd);
-    }
+    // The renames are done; a folder that cannot be synced changes nothing.
+    util::SyncFolder(util::FolderOfPath(path));
 }
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool sameFile(const util::FileStatus& a, const util::FileStatus& b) {
+    return a.device == b.device && a.node == b.node;
 }
 
 // Gives the file a second name "<path>.damaged" (".damaged.1", ... when taken), never
@@ -115,33 +90,34 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 std::string keepBeside(const std::string& path) {
     for (int n = 0; n < 1000; ++n) {
         const std::string kept = path + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n));
-        if (::link(path.c_str(), kept.c_str()) == 0)
+        if (util::LinkFile(path, kept))
             return kept;
         if (errno == EEXIST)
             continue;
         // No hard links here: copy the bytes into a new file.
-        const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int in = util::OpenFile(path, O_RDONLY);
         if (in < 0)
             return {};
-        const int out = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int out = util::OpenFile(kept, O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (out < 0) {
-            ::close(in);
-            if (errno == EEXIST)
+            const int error = errno;
+            util::CloseFile(in);
+            if (error == EEXIST)
                 continue;
             return {};
         }
-        char buffer[1 << 16];
+        std::vector<char> buffer(size_t{1} << 16);
         bool ok = true;
-        for (ssize_t got; ok && (got = ::read(in, buffer, sizeof buffer)) != 0;) {
+        for (int64_t got; ok && (got = util::ReadSome(in, buffer.data(), buffer.size())) != 0;) {
             if (got < 0)
-                ok = errno == EINTR;
+                ok = false;
             else
-                ok = writeAll(out, buffer, static_cast<size_t>(got));
+                ok = util::WriteAll(out, buffer.data(), static_cast<size_t>(got));
         }
-        ok = ::fsync(out) == 0 && ok;
-        ::close(in);
-        if (::close(out) != 0 || !ok) {
-            ::unlink(kept.c_str());
+        ok = util::SyncFile(out) && ok;
+        util::CloseFile(in);
+        if (!util::CloseFile(out) || !ok) {
+            util::RemoveFile(kept);
             return {};
         }
         return kept;
@@ -152,8 +128,8 @@ std::string keepBeside(const std::string& path) {
 bool isProcessGone(const std::string& digits) {
     if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    const pid_t pid = static_cast<pid_t>(std::stol(digits));
-    return pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+    const int64_t pid = std::stoll(digits);
+    return pid != util::CurrentProcessId() && util::ProcessGone(pid);
 }
 
 } // namespace
@@ -176,7 +152,7 @@ void Utf16Output::flush() {
         if constexpr (std::endian::native == std::endian::big)
             for (char16_t* unit = begin; unit != m_pos; ++unit)
                 *unit = static_cast<char16_t>((*unit << 8) | (*unit >> 8));
-        if (!writeAll(m_fd, reinterpret_cast<const char*>(begin), static_cast<size_t>(m_pos - begin) * sizeof(char16_t)))
+        if (!util::WriteAll(m_fd, begin, static_cast<size_t>(m_pos - begin) * sizeof(char16_t)))
             m_error = errno;
     }
     m_pos = begin;
@@ -186,9 +162,9 @@ namespace core {
 
 void replaceListFile(const std::string& path, const Utf16Writer& writeText) {
     const std::string temporary = writeTemporary(path, writeText);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (!util::RenameOver(temporary, path)) {
         const int error = errno;
-        ::unlink(temporary.c_str());
+        util::RemoveFile(temporary);
         failWrite(path, error);
     }
     syncFolder(path);
@@ -198,7 +174,7 @@ void replaceListFile(const std::string& path, const Utf16Writer& writeText) {
 
 ListFileSet::~ListFileSet() {
     for (const Pending& file : m_files)
-        ::unlink(file.temporary.c_str());
+        util::RemoveFile(file.temporary);
 }
 
 void ListFileSet::write(const std::string& path, const Utf16Writer& writeText) {
@@ -206,22 +182,22 @@ void ListFileSet::write(const std::string& path, const Utf16Writer& writeText) {
 }
 
 std::string ListFileSet::commit(std::vector<std::string>& damaged) {
-    std::vector<struct stat> damagedIds(damaged.size());
+    std::vector<util::FileStatus> damagedIds(damaged.size());
     std::vector<char> known(damaged.size(), 0);
     std::vector<char> replaced(damaged.size(), 0);
     for (size_t d = 0; d < damaged.size(); ++d)
-        known[d] = ::stat(damaged[d].c_str(), &damagedIds[d]) == 0;
+        known[d] = util::StatusOfPath(damaged[d], damagedIds[d]);
     std::vector<std::string> kept;
     const auto forgetKept = [&kept] {
         for (const std::string& name : kept)
-            ::unlink(name.c_str());
+            util::RemoveFile(name);
     };
     for (Pending& file : m_files) {
-        struct stat info {};
-        if (::lstat(file.target.c_str(), &info) != 0)
+        util::FileStatus info;
+        if (!util::StatusOfPath(file.target, info, false))
             continue;
         file.existed = true;
-        if (!S_ISREG(info.st_mode))
+        if (!info.regular || info.link)
             continue;
         bool isDamaged = false;
         for (size_t d = 0; d < damaged.size(); ++d) {
@@ -244,22 +220,22 @@ std::string ListFileSet::commit(std::vector<std::string>& damaged) {
         }
         // A second name for the old file, to put it back should a later rename fail.
         const std::string previous = temporaryPrefix(file.target) + "previous";
-        ::unlink(previous.c_str());
-        if (::link(file.target.c_str(), previous.c_str()) == 0)
+        util::RemoveFile(previous);
+        if (util::LinkFile(file.target, previous))
             file.previous = previous;
     }
 
     for (size_t i = 0; i < m_files.size(); ++i) {
-        if (::rename(m_files[i].temporary.c_str(), m_files[i].target.c_str()) == 0) {
+        if (util::RenameOver(m_files[i].temporary, m_files[i].target)) {
             m_files[i].temporary.clear();
             continue;
         }
         const int error = errno;
         for (size_t j = 0; j < i; ++j) {
             if (!m_files[j].previous.empty())
-                ::rename(m_files[j].previous.c_str(), m_files[j].target.c_str());
+                util::RenameOver(m_files[j].previous, m_files[j].target);
             else if (!m_files[j].existed)
-                ::unlink(m_files[j].target.c_str());
+                util::RemoveFile(m_files[j].target);
         }
         dropPrevious();
         forgetKept();
@@ -278,7 +254,7 @@ std::string ListFileSet::commit(std::vector<std::string>& damaged) {
 void ListFileSet::dropPrevious() {
     for (Pending& file : m_files) {
         if (!file.previous.empty())
-            ::unlink(file.previous.c_str());
+            util::RemoveFile(file.previous);
         file.previous.clear();
     }
 }
@@ -286,12 +262,9 @@ void ListFileSet::dropPrevious() {
 namespace core {
 
 void removeStaleTemporaries(const std::string& folder, std::initializer_list<std::string_view> targets) {
-    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return;
     std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
+    for (const std::string& entry : util::FolderEntries(folder.empty() ? "." : folder)) {
+        const std::string_view name = entry;
         for (const std::string_view target : targets) {
             const std::string prefix = "." + std::string(target) + std::string(kTemporaryMark);
             if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix)
@@ -304,12 +277,11 @@ void removeStaleTemporaries(const std::string& folder, std::initializer_list<std
             stale.emplace_back(name);
         }
     }
-    ::closedir(dir);
     for (const std::string& name : stale) {
         const std::string path = folder + name;
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            ::unlink(path.c_str());
+        util::FileStatus info;
+        if (util::StatusOfPath(path, info, false) && info.regular && !info.link)
+            util::RemoveFile(path);
     }
 }
 

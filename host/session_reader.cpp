@@ -1,26 +1,19 @@
 #include "host/session_reader.h"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <set>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
-// Where simdjson is not built (the Windows build), nlohmann's reading alone serves.
 #ifdef CESURIX_SIMDJSON
 #include <simdjson.h>
 #endif
 
+#include "util/file_io.h"
 #include "util/paths.h"
 #include "util/utf.h"
 
@@ -95,64 +88,38 @@ constexpr int64_t kMaxFileBytes = int64_t{256} << 20;
 
 /// The whole of a regular file. Anything else (a pipe, a device, a socket) is refused before it
 /// is read: a pipe would wait for a writer for ever, /dev/zero would grow until memory ran out.
-#ifdef _WIN32
-// Windows keeps pipes and devices out of the file system's folders: a check of the file's
-// kind before reading it suffices.
 std::string readWholeFile(const std::string& path) {
-    const fs::path file(reinterpret_cast<const char8_t*>(path.c_str()));
-    std::error_code error;
-    const fs::file_status status = fs::status(file, error);
-    if (error)
-        throw SessionError(path + ": cannot read the file (" + error.message() + ")");
-    if (fs::is_directory(status))
-        throw SessionError(path + ": is a folder, not a file");
-    if (!fs::is_regular_file(status))
-        throw SessionError(path + ": not a regular file");
-    const auto size = static_cast<int64_t>(fs::file_size(file, error));
-    if (!error && size > kMaxFileBytes)
-        throw SessionError(path + ": the file is too large (" + std::to_string(size) + " bytes; at most " +
-                           std::to_string(kMaxFileBytes) + " are read)");
-    std::ifstream in(file, std::ios::binary);
-    std::string text(error ? 0 : static_cast<size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size())))
-        throw SessionError(path + ": cannot read the file");
-    return text;
-}
-#else
-std::string readWholeFile(const std::string& path) {
-    const auto refuse = [&](const struct stat& info) {
-        if (S_ISDIR(info.st_mode))
+    const auto refuse = [&](const util::FileStatus& info) {
+        if (info.folder)
             throw SessionError(path + ": is a folder, not a file");
-        if (!S_ISREG(info.st_mode))
+        if (!info.regular)
             throw SessionError(path + ": not a regular file");
-        if (info.st_size > kMaxFileBytes)
-            throw SessionError(path + ": the file is too large (" + std::to_string(info.st_size) +
+        if (info.size > kMaxFileBytes)
+            throw SessionError(path + ": the file is too large (" + std::to_string(info.size) +
                                " bytes; at most " + std::to_string(kMaxFileBytes) + " are read)");
     };
     const auto cannotRead = [&] {
         throw SessionError(path + ": cannot read the file (" + std::strerror(errno) + ")");
     };
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
+    util::FileStatus info;
+    if (!util::StatusOfPath(path, info))
         cannotRead();
     refuse(info);
     // Without O_NONBLOCK, opening a pipe put in the file's place meanwhile would wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = util::OpenFile(path, O_RDONLY | util::kOpenNoWait);
     if (fd < 0)
         cannotRead();
     const struct Closer {
         int fd;
-        ~Closer() { ::close(fd); }
+        ~Closer() { util::CloseFile(fd); }
     } closer{fd};
-    if (::fstat(fd, &info) != 0)
+    if (!util::StatusOf(fd, info))
         cannotRead();
     refuse(info);
-    std::string text(static_cast<size_t>(info.st_size), '\0');
+    std::string text(static_cast<size_t>(info.size), '\0');
     size_t done = 0;
     while (done < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + done, text.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
+        const int64_t got = util::ReadSome(fd, text.data() + done, text.size() - done);
         if (got < 0)
             cannotRead();
         if (got == 0)
@@ -162,8 +129,6 @@ std::string readWholeFile(const std::string& path) {
     text.resize(done);
     return text;
 }
-
-#endif
 
 std::string absolutePath(const fs::path& path) {
     std::error_code error;
@@ -266,22 +231,17 @@ private:
     simdjson::dom::element m_value;
 };
 
-#endif
-
 /// Runs a reading the fast way, and the careful way when the fast one fails or cannot tell.
 template <class Read>
 auto readEitherWay(const Read& read) {
-#ifdef CESURIX_SIMDJSON
     try {
         return read(std::type_identity<FastValue>());
     } catch (const SessionError&) {
     } catch (const CarefulReadingNeeded&) {
     }
-#endif
     return read(std::type_identity<CarefulValue>());
 }
 
-#ifdef CESURIX_SIMDJSON
 /// The fast reading of a JSON text; the parser holds what the value refers to.
 FastValue parseFast(simdjson::dom::parser& parser, std::string_view text) {
     // simdjson lets a lone escaped surrogate through, nlohmann rejects it: such rare texts are
@@ -294,7 +254,12 @@ FastValue parseFast(simdjson::dom::parser& parser, std::string_view text) {
         throw CarefulReadingNeeded();
     return FastValue(root);
 }
-
+#else
+// Without simdjson (the Windows build) there is only the careful reading.
+template <class Read>
+auto readEitherWay(const Read& read) {
+    return read(std::type_identity<CarefulValue>());
+}
 #endif
 
 Json parse(std::string_view text, const std::string& file) {
@@ -633,7 +598,6 @@ auto withRoot(std::type_identity<FastValue>, std::string_view text, const std::s
     ParserLease lease;
     return use(parseFast(lease.parser(), text));
 }
-
 #endif
 
 template <class Use>

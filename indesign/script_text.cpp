@@ -1,5 +1,7 @@
 #include "indesign/script_text.h"
 
+#include "util/paths.h"
+
 namespace {
 
 void appendHex4(std::u16string& out, char16_t c) {
@@ -53,6 +55,8 @@ std::u16string StoryLinesScriptAt(int documentIndex, int storyIndex) {
 }
 
 std::u16string FileNameOfPath(std::u16string_view path) {
-    const size_t slash = path.rfind(u'/');
-    return std::u16string(slash == std::u16string_view::npos ? path : path.substr(slash + 1));
+    size_t slash = path.size();
+    while (slash > 0 && !util::isPathSeparator(path[slash - 1]))
+        --slash;
+    return std::u16string(path.substr(slash));
 }

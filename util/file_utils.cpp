@@ -1,18 +1,17 @@
 #include "util/file_utils.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cwctype>
 #include <filesystem>
 #include <new>
 #include <string_view>
+#include <thread>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <time.h>
-#include <unistd.h>
-
+#include "util/disk_space.h"
+#include "util/file_io.h"
+#include "util/paths.h"
 #include "util/tick_count.h"
 #include "util/utf.h"
 
@@ -45,9 +44,9 @@ public:
         if (m_fd < 0) {
             return true;
         }
-        const int result = ::close(m_fd);
+        const bool closed = util::CloseFile(m_fd);
         m_fd = -1;
-        return result == 0;
+        return closed;
     }
 
 private:
@@ -55,36 +54,7 @@ private:
 };
 
 int createForWriting(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-}
-
-/// Bytes read, 0 at the end, -1 on an error.
-ssize_t readBlock(int fd, char* buffer, size_t size) {
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, size);
-        if (got >= 0 || errno != EINTR) {
-            return got;
-        }
-    }
-}
-
-/// A partial write is continued; false only when the system refuses the rest.
-bool writeBlock(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (put == 0) {
-            return false;
-        }
-        data += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
+    return util::OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
 }
 
 void process(const ProcessMessages& processMessages) {
@@ -94,8 +64,7 @@ void process(const ProcessMessages& processMessages) {
 }
 
 void pauseOneMs() {
-    const timespec pause{0, 1000000};
-    nanosleep(&pause, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 /// Code point by code point lower case, so that paths differing only in case compare equal.
@@ -119,14 +88,12 @@ std::u32string foldCase(std::string_view text) {
 
 /// Mode of a file that replaces path: the old file's when it is a regular file (not a link's
 /// target), else what the umask allows.
-mode_t replacementMode(const std::string& path) {
-    struct stat existing {};
-    if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        return existing.st_mode & 07777;
+unsigned replacementMode(const std::string& path) {
+    util::FileStatus existing;
+    if (util::StatusOfPath(path, existing, false) && existing.regular && !existing.link) {
+        return existing.mode;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return util::NewFileMode();
 }
 
 /// A new file under a unique temporary name beside `target` (created exclusively, so nothing
@@ -134,10 +101,10 @@ mode_t replacementMode(const std::string& path) {
 class TemporaryFile final {
 public:
     explicit TemporaryFile(const std::string& target)
-        : m_target(target), m_path(temporaryNameFor(target)), m_handle(::mkostemp(m_path.data(), O_CLOEXEC)) {
+        : m_target(target), m_path(temporaryNameFor(target)), m_handle(util::CreateUniqueFile(m_path)) {
         if (!m_handle) {
             m_path.clear();
-        } else if (::fchmod(m_handle.fd(), replacementMode(target)) != 0) {
+        } else if (!util::SetMode(m_handle.fd(), replacementMode(target))) {
             discard();
         }
     }
@@ -150,8 +117,8 @@ public:
 
     /// Flushes, closes and renames over the target. False (and the file removed) on failure.
     bool commit() {
-        const bool written = ::fsync(m_handle.fd()) == 0 && m_handle.close();
-        if (!written || ::rename(m_path.c_str(), m_target.c_str()) != 0) {
+        const bool written = util::SyncFile(m_handle.fd()) && m_handle.close();
+        if (!written || !util::RenameOver(m_path, m_target)) {
             discard();
             return false;
         }
@@ -161,7 +128,7 @@ public:
 
 private:
     static std::string temporaryNameFor(const std::string& target) {
-        const size_t slash = target.rfind('/');
+        const size_t slash = target.find_last_of(util::kPathSeparators);
         const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
         const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
         return folder + "." + name + ".XXXXXX";
@@ -170,7 +137,7 @@ private:
     void discard() {
         m_handle.close();
         if (!m_path.empty()) {
-            ::unlink(m_path.c_str());
+            util::RemoveFile(m_path);
             m_path.clear();
         }
     }
@@ -180,44 +147,46 @@ private:
     FileHandle m_handle;
 };
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool sameFile(const util::FileStatus& a, const util::FileStatus& b) {
+    return a.device == b.device && a.node == b.node;
 }
 
 std::string folderEntry(const std::string& path, const char* name) {
     return (fs::path(path).parent_path() / name).string();
 }
 
-int64_t totalDiskSpace(const std::string& root) {
-    struct statvfs info {};
-    if (root.empty() || ::statvfs(root.c_str(), &info) != 0) {
-        return -1;
-    }
-    return static_cast<int64_t>(info.f_blocks) * static_cast<int64_t>(info.f_frsize);
-}
 
 } // namespace
 
 int OpenRegularFile(const std::string& path, int accessFlags, bool& notRegular) {
     notRegular = false;
     // Without O_NONBLOCK, opening a pipe waits for its other end.
-    FileHandle file(::open(path.c_str(), accessFlags | O_NONBLOCK | O_CLOEXEC));
+    FileHandle file(util::OpenFile(path, accessFlags | util::kOpenNoWait));
     if (!file) {
+#ifdef ENXIO
         notRegular = errno == ENXIO; // a pipe opened for writing without a reader
+#endif
+        if (!notRegular) {
+            // Windows refuses to open a folder; it is no regular file either.
+            util::FileStatus info;
+            notRegular = util::StatusOfPath(path, info) && !info.regular;
+        }
         return -1;
     }
-    struct stat info {};
-    if (::fstat(file.fd(), &info) != 0) {
+    util::FileStatus info;
+    if (!util::StatusOf(file.fd(), info)) {
         return -1;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!info.regular) {
         notRegular = true;
         return -1;
     }
+#ifndef _WIN32
     const int flags = ::fcntl(file.fd(), F_GETFL);
     if (flags == -1 || ::fcntl(file.fd(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
         return -1;
     }
+#endif
     return file.release();
 }
 
@@ -227,14 +196,14 @@ bool JoinFiles(const std::string& target, std::vector<std::string>& sources,
     // be read from a copy. Besides the spelling, compare the files themselves: another name
     // for the target (a link, "./") would otherwise be read while it is being written.
     const std::u32string targetKey = foldCase(target);
-    struct stat targetInfo {};
-    const bool targetExists = ::stat(target.c_str(), &targetInfo) == 0;
+    util::FileStatus targetInfo;
+    const bool targetExists = util::StatusOfPath(target, targetInfo);
     std::vector<std::string> copies;
     for (std::string& source : sources) {
-        struct stat sourceInfo {};
+        util::FileStatus sourceInfo;
         const bool isTarget =
             foldCase(source) == targetKey ||
-            (targetExists && ::stat(source.c_str(), &sourceInfo) == 0 && sameFile(sourceInfo, targetInfo));
+            (targetExists && util::StatusOfPath(source, sourceInfo) && sameFile(sourceInfo, targetInfo));
         if (!isTarget) {
             continue;
         }
@@ -265,14 +234,14 @@ bool JoinFiles(const std::string& target, std::vector<std::string>& sources,
             return false;
         }
         for (;;) {
-            const ssize_t got = readBlock(in.fd(), buffer.data(), buffer.size());
+            const int64_t got = util::ReadSome(in.fd(), buffer.data(), buffer.size());
             if (got < 0) {
                 return false;
             }
             if (got == 0) {
                 break;
             }
-            if (!writeBlock(out.fd(), buffer.data(), static_cast<size_t>(got))) {
+            if (!util::WriteAll(out.fd(), buffer.data(), static_cast<size_t>(got))) {
                 return false;
             }
             process(processMessages);
@@ -285,8 +254,8 @@ bool JoinFiles(const std::string& target, std::vector<std::string>& sources,
     // After a failed join the copy is kept: it then holds the target's only old content.
     copies.push_back(folderEntry(target, kJoinTempName));
     for (const std::string& copy : copies) {
-        struct stat info {};
-        if (::lstat(copy.c_str(), &info) == 0) {
+        util::FileStatus info;
+        if (util::StatusOfPath(copy, info, false)) {
             ShellDeleteFile(copy, false);
         }
     }
@@ -314,20 +283,20 @@ bool CopyOneFile(const std::string& source, const std::string& destination,
 
     bool notRegular = false;
     FileHandle in(OpenRegularFile(source, O_RDONLY, notRegular));
-    struct stat sourceInfo {};
-    if (!in || ::fstat(in.fd(), &sourceInfo) != 0) {
+    util::FileStatus sourceInfo;
+    if (!in || !util::StatusOf(in.fd(), sourceInfo)) {
         return false;
     }
-    const mode_t sourceMode = sourceInfo.st_mode & 07777;
+    const unsigned sourceMode = sourceInfo.mode;
 
-    struct stat destInfo {};
-    if (::stat(dest.c_str(), &destInfo) == 0) {
+    util::FileStatus destInfo;
+    if (util::StatusOfPath(dest, destInfo)) {
         // Emptying the destination would empty the source as well.
         if (sameFile(destInfo, sourceInfo)) {
             return false;
         }
-        if ((destInfo.st_mode & S_IWUSR) == 0) {
-            ::chmod(dest.c_str(), (destInfo.st_mode & 07777) | S_IWUSR);
+        if ((destInfo.mode & 0200) == 0) {
+            util::SetMode(dest, destInfo.mode | 0200);
         }
     }
 
@@ -344,12 +313,12 @@ bool CopyOneFile(const std::string& source, const std::string& destination,
 
     process(processMessages);
     const bool floppy = IsFloppyDrive(dest.front());
-    const bool slow = IsWritableCD(destRoot) && totalDiskSpace(destRoot) < kSmallVolumeBytes;
+    const bool slow = IsWritableCD(destRoot) && util::TotalBytesAt(destRoot) < kSmallVolumeBytes;
 
     bool complete = true;
     uint32_t lastStep = TickCount();
     for (;;) {
-        const ssize_t got = readBlock(in.fd(), buffer.data(), buffer.size());
+        const int64_t got = util::ReadSome(in.fd(), buffer.data(), buffer.size());
         if (got < 0) {
             complete = false;
             break;
@@ -357,7 +326,7 @@ bool CopyOneFile(const std::string& source, const std::string& destination,
         if (got == 0) {
             break;
         }
-        if (!writeBlock(out.fd(), buffer.data(), static_cast<size_t>(got))) {
+        if (!util::WriteAll(out.fd(), buffer.data(), static_cast<size_t>(got))) {
             complete = false;
             break;
         }
@@ -377,18 +346,17 @@ bool CopyOneFile(const std::string& source, const std::string& destination,
         process(processMessages);
     }
 
-    const timespec times[2] = {{0, UTIME_OMIT}, sourceInfo.st_mtim};
-    ::futimens(out.fd(), times);
+    util::SetModifiedTime(out.fd(), sourceInfo.modifiedSeconds, sourceInfo.modifiedNanoseconds);
     in.close();
     complete = out.close() && complete;
 
     if (!complete || FileSizeOf(source) != FileSizeOf(dest)) {
-        ::unlink(dest.c_str());
+        util::RemoveFile(dest);
         return false;
     }
 
-    if (::stat(dest.c_str(), &destInfo) == 0 && (destInfo.st_mode & 07777) != sourceMode) {
-        ::chmod(dest.c_str(), sourceMode);
+    if (util::StatusOfPath(dest, destInfo) && destInfo.mode != sourceMode) {
+        util::SetMode(dest, sourceMode);
     }
     if (floppy) {
         WaitSeconds(0.05, processMessages);
@@ -399,12 +367,12 @@ bool CopyOneFile(const std::string& source, const std::string& destination,
 }
 
 bool ShellDeleteFile(const std::string& path, bool /*recycle*/) {
-    return !path.empty() && ::unlink(path.c_str()) == 0;
+    return !path.empty() && util::RemoveFile(path);
 }
 
 bool FolderExists(const std::string& path) {
-    struct stat info {};
-    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    util::FileStatus info;
+    return !path.empty() && util::StatusOfPath(path, info) && info.folder;
 }
 
 bool ForceFolders(const std::string& path) {
@@ -412,7 +380,7 @@ bool ForceFolders(const std::string& path) {
         throw FolderError("Cannot create directory");
     }
     std::string folder = path;
-    while (folder.size() > 1 && folder.back() == '/') {
+    while (folder.size() > 1 && util::isPathSeparator(folder.back())) {
         folder.pop_back();
     }
     if (FolderExists(folder)) {
@@ -427,7 +395,7 @@ bool ForceFolders(const std::string& path) {
         return false;
     }
     // Another process may have created it meanwhile: what counts is that it exists.
-    return ::mkdir(folder.c_str(), 0777) == 0 || FolderExists(folder);
+    return util::MakeFolder(folder) || FolderExists(folder);
 }
 
 std::string DriveRoot(const std::string& path) {
@@ -443,8 +411,8 @@ std::string DriveRoot(const std::string& path) {
         current = current.parent_path();
     }
     // The nearest existing folder, then up while the parent lies on the same device.
-    struct stat info {};
-    while (::stat(current.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    util::FileStatus info;
+    while (!util::StatusOfPath(current.string(), info) || !info.folder) {
         if (current == current.root_path() || current.empty()) {
             return "/";
         }
@@ -452,14 +420,14 @@ std::string DriveRoot(const std::string& path) {
     }
     while (current != current.root_path()) {
         const fs::path parent = current.parent_path();
-        struct stat parentInfo {};
-        if (::stat(parent.c_str(), &parentInfo) != 0 || parentInfo.st_dev != info.st_dev) {
+        util::FileStatus parentInfo;
+        if (!util::StatusOfPath(parent.string(), parentInfo) || parentInfo.device != info.device) {
             break;
         }
         current = parent;
     }
     std::string root = current.string();
-    if (root.empty() || root.back() != '/') {
+    if (root.empty() || !util::isPathSeparator(root.back())) {
         root += '/';
     }
     return root;
@@ -470,11 +438,7 @@ bool DriveAccessible(const std::string& root) {
 }
 
 int64_t FreeDiskSpace(const std::string& root) {
-    struct statvfs info {};
-    if (root.empty() || ::statvfs(root.c_str(), &info) != 0) {
-        return -1;
-    }
-    return static_cast<int64_t>(info.f_bfree) * static_cast<int64_t>(info.f_frsize);
+    return util::FreeBytesAt(root);
 }
 
 bool IsFloppyDrive(char /*letter*/) {
@@ -492,11 +456,11 @@ bool IsWritableCD(const std::string& /*root*/) {
 uint32_t FileSizeOf(const std::string& path) {
     std::error_code error;
     const fs::path absolute = fs::absolute(path, error);
-    struct stat info {};
-    if (path.empty() || error || ::stat(absolute.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    util::FileStatus info;
+    if (path.empty() || error || !util::StatusOfPath(absolute.string(), info) || !info.regular) {
         return 0;
     }
-    return static_cast<uint32_t>(static_cast<uint64_t>(info.st_size));
+    return static_cast<uint32_t>(static_cast<uint64_t>(info.size));
 }
 
 void WaitSeconds(double seconds, const ProcessMessages& processMessages) {
@@ -505,9 +469,8 @@ void WaitSeconds(double seconds, const ProcessMessages& processMessages) {
                           : wanted > 4.0e9 ? int64_t{4000000000}
                                            : static_cast<int64_t>(wanted);
     const uint32_t start = TickCount();
-    const timespec step{0, 20000000};
     do {
-        nanosleep(&step, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         process(processMessages);
     } while (static_cast<int64_t>(static_cast<uint32_t>(TickCount() - start)) <= limit);
 }

@@ -6,10 +6,12 @@
 #include <optional>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
+#include "util/file_io.h"
+#include "util/utf.h"
 #include "util/version_block.h"
 
 namespace {
@@ -64,7 +66,7 @@ public:
         }
         size_t done = 0;
         while (done < length) {
-            const ssize_t got = ::pread(m_fd, out + done, length - done, static_cast<off_t>(offset + done));
+            const int64_t got = util::ReadAt(m_fd, out + done, length - done, static_cast<int64_t>(offset + done));
             if (got <= 0) {
                 return false;
             }
@@ -260,18 +262,84 @@ std::string versionValue(const ByteSource& source, const std::string& key) {
 
 } // namespace
 
+#ifdef _WIN32
+namespace {
+
+/// The value from the file's VERSIONINFO resource, read by the system.
+std::string resourceValue(const std::string& path, const std::string& key) {
+    const std::u16string units = utf8ToUtf16(path);
+    const std::wstring file(units.begin(), units.end());
+    DWORD ignored = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(file.c_str(), &ignored);
+    if (size == 0) {
+        return {};
+    }
+    std::vector<unsigned char> block(size);
+    if (!::GetFileVersionInfoW(file.c_str(), 0, size, block.data())) {
+        return {};
+    }
+    void* translation = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", &translation, &length) || length < 4) {
+        return {};
+    }
+    const auto* words = static_cast<const WORD*>(translation);
+    char language[9];
+    std::snprintf(language, sizeof language, "%04X%04X", words[0], words[1]);
+    const std::u16string name = utf8ToUtf16("\\StringFileInfo\\" + std::string(language) + "\\" + key);
+    void* text = nullptr;
+    if (!::VerQueryValueW(block.data(), reinterpret_cast<const wchar_t*>(name.c_str()), &text, &length) || length == 0) {
+        return {};
+    }
+    // The length counts the closing zero.
+    const auto* chars = static_cast<const char16_t*>(text);
+    std::u16string_view value(chars, length);
+    if (const size_t end = value.find(u'\0'); end != std::u16string_view::npos) {
+        value = value.substr(0, end);
+    }
+    return utf16ToUtf8(value);
+}
+
+} // namespace
+#endif
+
 std::string VersionInfoValue(const std::string& path, const std::string& key) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = util::OpenFile(path, O_RDONLY);
     if (fd < 0) {
         return {};
     }
-    struct stat info {};
+    util::FileStatus info;
     std::string value;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        value = versionValue(FileSource(fd, static_cast<uint64_t>(info.st_size)), key);
+    if (util::StatusOf(fd, info) && info.regular) {
+        value = versionValue(FileSource(fd, static_cast<uint64_t>(info.size)), key);
     }
-    ::close(fd);
+    util::CloseFile(fd);
+#ifdef _WIN32
+    // A Windows executable carries its block as a resource.
+    if (value.empty()) {
+        value = resourceValue(path, key);
+    }
+#endif
     return value;
+}
+
+std::string ExePath() {
+#ifdef _WIN32
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return utf16ToUtf8(std::u16string(path.begin(), path.end()));
+        }
+        path.resize(path.size() * 2);
+    }
+#else
+    return "/proc/self/exe";
+#endif
 }
 
 std::string VersionInfoValueOfImage(std::string_view image, const std::string& key) {
@@ -282,5 +350,5 @@ std::string ExeFileVersion() {
     // Keeps the block linked in: nothing else refers to it.
     static const unsigned char* const block = versionBlockAnchor();
     (void)block;
-    return VersionInfoValue("/proc/self/exe", "FileVersion");
+    return VersionInfoValue(ExePath(), "FileVersion");
 }

@@ -1,4 +1,6 @@
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -265,6 +267,9 @@ TEST(Check, FileNamesThatAreNotUtf8AreCheckedAndClosed) {
 }
 
 TEST(Check, APipeNamedAsADocumentIsRefusedWithAMessage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps named pipes and devices out of the file system";
+#else
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cesurix-check-pipe";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -279,6 +284,7 @@ TEST(Check, APipeNamedAsADocumentIsRefusedWithAMessage) {
                                              path + ": not a regular file)");
     }
     std::filesystem::remove_all(dir);
+#endif
 }
 
 } // namespace

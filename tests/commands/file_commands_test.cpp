@@ -7,8 +7,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "check_fakes.h"
 #include "util/utf.h"
@@ -257,8 +259,10 @@ namespace {
 
 /// A test of something that once blocked on a pipe ends by the alarm instead of hanging.
 struct HangGuard {
+#ifndef _WIN32
     HangGuard() { ::alarm(20); }
     ~HangGuard() { ::alarm(0); }
+#endif
     HangGuard(const HangGuard&) = delete;
     HangGuard& operator=(const HangGuard&) = delete;
 };
@@ -314,6 +318,9 @@ TEST_F(FileCommands, CtrlZIsCutOnlyWhenItIsTheLastCharacterInTheFilesEncoding) {
 }
 
 TEST_F(FileCommands, PipesAreRefusedBeforeTheyAreRead) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps named pipes and devices out of the file system";
+#else
     const HangGuard guard;
     const std::string pipe = folder() + "pipe.txt";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -338,6 +345,7 @@ TEST_F(FileCommands, PipesAreRefusedBeforeTheyAreRead) {
         EXPECT_EQ(words(r.state), std::vector<std::string>{"kept!word"});
         EXPECT_FALSE(fs::exists(joined()));
     }
+#endif
 }
 
 TEST_F(FileCommands, LoadMarksTheFilesOfAListThatFailedPartWay) {

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "core/collation.h"
 #include "core/list_files.h"
@@ -196,19 +200,49 @@ TEST_F(SaveCommand, TheThreeFilesAreReplacedTogetherOrNotAtAll) {
     EXPECT_EQ(names, (std::vector<std::string>{kWorkFileName, kAlphabeticFileName, kPerPageFileName}));
 }
 
-TEST_F(SaveCommand, SaveRemovesTemporaryFilesOfAKilledSave) {
+#ifdef _WIN32
+/// The id of a process that has ended and is held by no handle: it names no process.
+DWORD endedProcessId() {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::wstring command = L"cmd.exe /c exit";
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr,
+                          &startup, &process))
+        return 0;
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    return process.dwProcessId;
+}
+
+DWORD ownProcessId() {
+    return ::GetCurrentProcessId();
+}
+#else
+pid_t endedProcessId() {
     const pid_t child = fork();
     if (child == 0)
         _exit(0);
-    ASSERT_GT(child, 0);
-    waitpid(child, nullptr, 0); // its number now names no process
-    const std::string dead = std::to_string(child);
+    if (child > 0)
+        waitpid(child, nullptr, 0); // its number now names no process
+    return child < 0 ? 0 : child;
+}
+
+pid_t ownProcessId() {
+    return getpid();
+}
+#endif
+
+TEST_F(SaveCommand, SaveRemovesTemporaryFilesOfAKilledSave) {
+    const std::string dead = std::to_string(endedProcessId());
+    ASSERT_NE(dead, "0");
     const std::vector<std::string> stale = {".hyphens.txt.cesurix-" + dead + "-Ab12Cd",
                                             ".hyphs_alphabetic.txt.cesurix-" + dead + "-zzzzzz"};
     const std::vector<std::string> kept = {".hyphens.txt.backup", ".hyphens.txt.XyZ123",
                                            ".notes.txt.cesurix-" + dead + "-Ab12Cd",
                                            "hyphens.txt.cesurix-" + dead + "-Ab12Cd",
-                                           ".hyphens.txt.cesurix-" + std::to_string(getpid()) + "-Ab12Cd"};
+                                           ".hyphens.txt.cesurix-" + std::to_string(ownProcessId()) + "-Ab12Cd"};
     for (const std::string& name : stale)
         write(name, "stale");
     for (const std::string& name : kept)

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
-#include <unistd.h>
 
 #include "core/list_files.h"
 #include "util/utf.h"
@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_folder = fs::temp_directory_path() /
-                   (std::string("cesurix_large_list_files_") + info->name() + "_" + std::to_string(getpid()));
+                   (std::string("cesurix_large_list_files_") + info->name() + "_" + std::to_string(std::random_device()()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
     }

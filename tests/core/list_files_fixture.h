@@ -9,10 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "core/hyphenrec.h"
 #include "core/treclist.h"
@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_folder = std::filesystem::temp_directory_path() /
-                   (std::string("cesurix_list_files_") + info->name() + "_" + std::to_string(getpid()));
+                   (std::string("cesurix_list_files_") + info->name() + "_" + std::to_string(std::random_device()()));
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
     }

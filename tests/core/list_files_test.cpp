@@ -14,11 +14,12 @@
 #include <thread>
 #include <vector>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include "core/classify_file.h"
 #include "tests/core/list_files_fixture.h"
@@ -207,7 +208,12 @@ TEST_F(ListFiles, ClassifyFileByNameAndFirstLine) {
     EXPECT_EQ(static_cast<int>(core::ClassifyFile(folder())), 99);
 }
 
+// A file size limit and named pipes are POSIX's.
+#ifndef _WIN32
 TEST_F(ListFiles, FailedWriteLeavesTheEarlierFileIntact) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no file size limit per process to stand in for a full disk";
+#else
     const std::string earlier = fixture(kWorkFileName);
     const std::string target = write(kWorkFileName, earlier);
     TMyStringList list;
@@ -236,9 +242,12 @@ TEST_F(ListFiles, FailedWriteLeavesTheEarlierFileIntact) {
     EXPECT_EQ(readBytes(target), earlier);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1)
         << "the temporary file is removed";
+#endif
 }
 
 // The loader and IsWorkFile tell a work file from a plain list by the same rule.
+#endif
+
 TEST_F(ListFiles, DamagedFirstRecordLineIsADamagedWorkFileNotAPlainList) {
     const std::u16string good = u"hyp!hen\r\n3:12:-1:-1:-1:-1:7:5:-1:-1\r\n";
     const std::u16string rest = u"re!cord\r\n1:2:-1:-1:-1:-1:iv:3:-1:-1\r\n";
@@ -303,6 +312,7 @@ TEST_F(ListFiles, LoadWorkFilePassesTheCodePageOn) {
     EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"caf\u03B9!s"}));
 }
 
+#ifndef _WIN32
 // A writer that opens the pipe as soon as anyone reads it, writes a short list and closes.
 class PipeWriter final {
 public:
@@ -325,8 +335,12 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+#endif
 
 TEST_F(ListFiles, FilesThatAreNotRegularAreRefusedBeforeReading) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps named pipes and devices out of the file system";
+#else
     const std::string fifo = path("pipe.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     for (const std::string& file : {fifo, std::string("/dev/zero")}) {
@@ -346,6 +360,8 @@ TEST_F(ListFiles, FilesThatAreNotRegularAreRefusedBeforeReading) {
             EXPECT_FALSE(core::IsWorkFile(file));
         }
     }
+#endif
 }
+#endif
 
 } // namespace

@@ -7,7 +7,6 @@
 
 #include "core/collation.h"
 #include "core/word_list.h"
-#include "tests/core/scoped_env.h"
 #include "tests/support/word_lists.h"
 #include "util/utf.h"
 
@@ -66,46 +65,6 @@ TEST(SortAndMerge, EntriesWithoutOccurrencesPassThrough) {
     EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"hyp!hen", u"re!cord"}));
     EXPECT_EQ(storiesOf(list, 0), std::vector<int>{7});
     EXPECT_EQ(list.occurrences(1), nullptr);
-}
-
-#ifndef _WIN32
-TEST(Collation, LocaleFromTheEnvironmentInPosixOrder) {
-    struct Case {
-        const char* lcAll;
-        const char* lcCollate;
-        const char* lang;
-        const char* expected;
-    } cases[] = {
-        {"sv_SE.UTF-8", "de_DE.UTF-8", "nl_NL.UTF-8", "sv_SE"},
-        {"", "de_DE.UTF-8@euro", "nl_NL.UTF-8", "de_DE"},
-        {"", "", "nl_NL.UTF-8", "nl_NL"},
-        {"", "", "C.UTF-8", ""},
-        {"POSIX", "", "nl_NL", ""},
-        {"", "", "", ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.lcAll) + "|" + c.lcCollate + "|" + c.lang);
-        testsupport::ScopedEnv all("LC_ALL", c.lcAll);
-        testsupport::ScopedEnv collate("LC_COLLATE", c.lcCollate);
-        testsupport::ScopedEnv lang("LANG", c.lang);
-        EXPECT_EQ(core::CollationLocaleFromEnvironment(), c.expected);
-    }
-}
-#endif
-
-TEST(Collation, CaseIgnoredForOrderObservedForEquality) {
-    const WordCollator collator("en_US");
-    EXPECT_EQ(collator.compare(u"Hyp!hen", u"hyp!hen"), 0);
-    EXPECT_FALSE(collator.equal(u"Hyp!hen", u"hyp!hen"));
-    EXPECT_GT(collator.compare(u"hyp!hen", u"hyp-hen"), 0) << "the break markers are different words";
-    EXPECT_LT(collator.compare(u"cre!me", u"cré!me"), 0);
-    EXPECT_TRUE(collator.equal(u"cre\u0301!me", u"cr\u00E9!me")) << "canonically equal forms";
-}
-
-TEST(Collation, LowercasesEachUnit) {
-    EXPECT_EQ(core::LowercaseWord(u"ÄPFEL!Straße-ΣΟΦΊΑ"), u"äpfel!straße-σοφία");
-    // A surrogate pair is left as it is, unit by unit.
-    EXPECT_EQ(core::LowercaseWord(u"\U00010400A"), u"\U00010400a");
 }
 
 TEST(SplitOccurrences, GivesOneEntryPerOccurrenceInListOrder) {

@@ -1,6 +1,8 @@
 #include "host/session_reader.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -17,6 +19,11 @@ namespace {
 
 std::string sessionWith(const std::string& fields) {
     return R"({"format": "cesurix-session/1")" + (fields.empty() ? "" : ", " + fields) + "}";
+}
+
+/// A path as the reader names it: absolute, and on Windows "/base" lies on the current drive.
+std::string full(const std::string& path) {
+    return std::filesystem::absolute(path).lexically_normal().string();
 }
 
 std::string inlineDocument(const std::string& body) {
@@ -38,11 +45,11 @@ TEST(SessionReader, FillsTheDefaults) {
     EXPECT_EQ(session.windowTitles, std::vector<std::string>{"Adobe InDesign CS3"});
     EXPECT_EQ(session.activeDocument, 0);
     ASSERT_EQ(session.documents.size(), 1u);
-    EXPECT_EQ(session.documents[0].path, "/base/sub/a.indd");
+    EXPECT_EQ(session.documents[0].path, full("/base/sub/a.indd"));
     EXPECT_EQ(session.documents[0].name, "a.indd");
     EXPECT_EQ(session.documents[0].spreads, (std::vector<std::vector<int>>{{0}, {1}}));
     ASSERT_EQ(session.books.size(), 1u);
-    EXPECT_EQ(session.books[0].contents, std::vector<std::string>{"/base/a.indd"});
+    EXPECT_EQ(session.books[0].contents, std::vector<std::string>{full("/base/a.indd")});
 
     const SessionModel none = readSessionText(
         sessionWith(R"("documents": [{"name": "Untitled-1"}], "activeDocument": null)"), "/base", "s.json");
@@ -151,13 +158,13 @@ TEST(SessionReader, RejectsAMalformedFileNamingTheFileAndTheFault) {
         {"unsaved without name", sessionWith(R"("documents": [{"pages": []}])"),
          "s.json: documents[0]: an unsaved document needs a \"name\""},
         {"same document twice", sessionWith(R"("documents": [{"path": "a.indd"}, {"path": "./a.indd"}])"),
-         "s.json: documents[1]: the document /base/a.indd is open twice"},
+         "s.json: documents[1]: the document " + full("/base/a.indd") + " is open twice"},
         {"active out of range", sessionWith(R"("documents": [{"path": "a.indd"}], "activeDocument": 1)"),
          "s.json: activeDocument: number 1 is out of range (0 to 0)"},
         {"book without path", sessionWith(R"("books": [{"contents": []}])"),
          "s.json: books[0]: no \"path\" field"},
         {"missing document file", sessionWith(R"("documents": ["missing.indd"])"),
-         "/base/missing.indd: cannot read the file (No such file or directory)"},
+         full("/base/missing.indd") + ": cannot read the file (No such file or directory)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,7 +216,7 @@ TEST(SessionReader, DeepNestingAndHugeValuesGiveShortMessages) {
     const Case cases[] = {
         {"deep format of a document",
          [&] { readDocumentText(R"({"format": )" + deep + "}", "/d/a.indd"); },
-         "/d/a.indd" + nestedTooDeeply},
+         full("/d/a.indd") + nestedTooDeeply},
         {"deep format of a session", [&] { readSessionText(R"({"format": )" + deep + "}", "/d", "s.json"); },
          "s.json" + nestedTooDeeply},
         {"deep format of a book",
@@ -219,7 +226,7 @@ TEST(SessionReader, DeepNestingAndHugeValuesGiveShortMessages) {
          "s.json" + nestedTooDeeply},
         {"huge format of a document",
          [&] { readDocumentText(R"({"format": )" + huge + "}", "/d/a.indd"); },
-         "/d/a.indd: unsupported format " + hugeQuoted + "; expected \"cesurix-document/1\""},
+         full("/d/a.indd") + ": unsupported format " + hugeQuoted + "; expected \"cesurix-document/1\""},
         {"huge format of an inline document",
          [&] { readSessionText(sessionWith(R"("documents": [{"name": "d.indd", "format": )" + huge + "}]"), "/d", "s.json"); },
          "s.json: documents[0].format: unsupported format " + hugeQuoted + "; expected \"cesurix-document/1\""},
@@ -240,15 +247,13 @@ TEST(SessionReader, DeepNestingAndHugeValuesGiveShortMessages) {
         readDocumentText(R"({"format": "cesurix-document/1", "pages": [")" + std::string(5 << 20, 'x'), "/d/a.indd");
         ADD_FAILURE() << "no error";
     } catch (const SessionError& error) {
-        EXPECT_THAT(error.what(), HasSubstr("/d/a.indd: not valid JSON: "));
+        EXPECT_THAT(error.what(), HasSubstr(full("/d/a.indd") + ": not valid JSON: "));
         EXPECT_LT(std::strlen(error.what()), 400u);
     }
 }
 
 TEST(SessionReader, RefusesWhatIsNotARegularFileBeforeReadingIt) {
     TempFolder folder;
-    const std::string pipe = folder.file("pipe.indd");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string big = folder.write("big.indd", "");
     std::filesystem::resize_file(big, std::uintmax_t{300} << 20); // sparse: no disk is used
     struct Case {
@@ -256,7 +261,15 @@ TEST(SessionReader, RefusesWhatIsNotARegularFileBeforeReadingIt) {
         std::function<void()> read;
         std::string message;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
+        {"huge file", [&] { readDocumentFile(big); },
+         big + ": the file is too large (314572800 bytes; at most 268435456 are read)"},
+    };
+#ifndef _WIN32
+    // Windows keeps pipes and devices out of the file system.
+    const std::string pipe = folder.file("pipe.indd");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    cases.insert(cases.end(), {
         {"pipe as a document", [&] { readDocumentFile(pipe); }, pipe + ": not a regular file"},
         {"pipe as a book", [&] { readBookFile(pipe); }, pipe + ": not a regular file"},
         {"pipe as a session", [&] { readSessionFile(pipe); }, pipe + ": not a regular file"},
@@ -265,9 +278,8 @@ TEST(SessionReader, RefusesWhatIsNotARegularFileBeforeReadingIt) {
          pipe + ": not a regular file"},
         {"device as a document", [&] { readDocumentFile("/dev/zero"); }, "/dev/zero: not a regular file"},
         {"device as a session", [&] { readSessionFile("/dev/zero"); }, "/dev/zero: not a regular file"},
-        {"huge file", [&] { readDocumentFile(big); },
-         big + ": the file is too large (314572800 bytes; at most 268435456 are read)"},
-    };
+    });
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         try {

@@ -246,12 +246,20 @@ TEST_F(StandinHostTest, StoryTextFindsItsFrameOrNoneWhenOverset) {
 }
 
 TEST_F(StandinHostTest, ScriptsReturnTheLinesOfAStory) {
-    folder.write("O'Bri\\en.indd", kChapter2);
-    app()->call(kDispOpen, {Variant(hostPath("O'Bri\\en.indd")), Variant(false)});
+    // A name the script must escape; on Windows a backslash separates folders and cannot be in it.
+#ifdef _WIN32
+    const std::string name = "O'Brien.indd";
+    const std::u16string quoted = u"'O\\'Brien.indd'";
+#else
+    const std::string name = "O'Bri\\en.indd";
+    const std::u16string quoted = u"'O\\'Bri\\\\en.indd'";
+#endif
+    folder.write(name, kChapter2);
+    app()->call(kDispOpen, {Variant(hostPath(name)), Variant(false)});
 
     const Variant lines = app()->call(
         kDispDoScript,
-        {Variant(u"app.documents.item('O\\'Bri\\\\en.indd').stories[0].lines.everyItem().contents"),
+        {Variant(u"app.documents.item(" + quoted + u").stories[0].lines.everyItem().contents"),
          Variant(kScriptLanguageJavaScript)});
     ASSERT_EQ(lines.type(), Variant::Type::Array);
     EXPECT_EQ(lines, Variant(VariantArray{Variant(u"Second chap"), Variant(u"ter.")}));

@@ -21,7 +21,10 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     std::string path() const { return m_path.string(); }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
+    /// A name below the folder, written with '/'; Windows separators in the result.
+    std::string file(const std::string& name) const {
+        return (m_path / std::filesystem::path(name).make_preferred()).string();
+    }
     std::string write(const std::string& name, const std::string& text) const {
         std::ofstream(m_path / name, std::ios::binary) << text;
         return file(name);

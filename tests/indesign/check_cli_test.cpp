@@ -1,7 +1,8 @@
 // The built cesurix-check, run as a user runs it.
 
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -27,8 +28,7 @@ using cli::readFile;
 
 /// Runs cesurix-check with the arguments (shell words), in the folder `cwd` when given.
 CliRun runCheck(const std::string& arguments, const fs::path& cwd = {}) {
-    return cli::runCheck(CESURIX_CHECK_BIN, arguments,
-                         cwd.empty() ? std::string() : "cd " + quoted(cwd.string()) + " &&");
+    return cli::runCheck(CESURIX_CHECK_BIN, arguments, cwd);
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
@@ -190,6 +190,9 @@ TEST(CheckCli, DroppedWorkFileGivesTheRowsOfTheOpenCommand) {
 }
 
 TEST(CheckCli, JoinRefusesPipesAndNeverWritesThroughAPlantedLink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps named pipes and devices out of the file system, and lets only privileged users make symbolic links";
+#else
     const TempFolder dir("join-hostile");
     writeFile(dir / "a.txt", "x!y 1\n");
     writeFile(dir / "victim.txt", "precious");
@@ -209,6 +212,7 @@ TEST(CheckCli, JoinRefusesPipesAndNeverWritesThroughAPlantedLink) {
     EXPECT_EQ(linked.out, "x!y 1\n");
     EXPECT_EQ(readFile(dir / "victim.txt"), "precious");
     EXPECT_FALSE(fs::is_symlink(dir / "{caftmp}.txt"));
+#endif
 }
 
 TEST(CheckCli, OnlyACtrlZInTheFilesOwnEncodingIsCutOff) {

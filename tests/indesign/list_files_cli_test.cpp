@@ -1,10 +1,13 @@
 // cesurix-check run as a user runs it on list files that are damaged, plain, old or odd.
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -35,7 +38,7 @@ protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_folder = fs::temp_directory_path() /
-                   (std::string("cesurix_list_files_cli_") + info->name() + "_" + std::to_string(getpid()));
+                   (std::string("cesurix_list_files_cli_") + info->name() + "_" + std::to_string(std::random_device()()));
         fs::remove_all(m_folder);
         fs::create_directories(m_folder);
     }
@@ -55,9 +58,7 @@ protected:
         return names;
     }
 
-    static cli::CliRun run(const std::string& arguments, const std::string& shellPrefix = {}) {
-        return cli::runCheck(CESURIX_CHECK_BIN, arguments, shellPrefix);
-    }
+    static cli::CliRun run(const std::string& arguments) { return cli::runCheck(CESURIX_CHECK_BIN, arguments); }
 
     fs::path m_folder;
 };
@@ -104,11 +105,15 @@ TEST_F(ListFilesCli, OldListWithoutByteOrderMarkKeepsItsAccents) {
 }
 
 TEST_F(ListFilesCli, NamedPipeIsRefusedWithoutWaiting) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps named pipes and devices out of the file system";
+#else
     const std::string fifo = path("pipe.txt");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const cli::CliRun load = run("open " + quoted(fifo), "exec timeout 20");
+    const cli::CliRun load = run("open " + quoted(fifo));
     EXPECT_EQ(load.status, 1) << load.err;
     EXPECT_NE(load.err.find("error: The file " + fifo + " | cannot be opened\n"), std::string::npos) << load.err;
+#endif
 }
 
 // The last of the three files cannot be written: the two before it stay as they were.

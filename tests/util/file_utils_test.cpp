@@ -1,17 +1,19 @@
 #include "util/file_utils.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
+#endif
 
 #include "util/tick_count.h"
 
@@ -22,9 +24,9 @@ namespace {
 class FileUtilsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "cesurix-util-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        std::random_device seed;
+        m_dir = fs::temp_directory_path() / ("cesurix-util-" + std::to_string(seed()));
+        ASSERT_TRUE(fs::create_directory(m_dir));
     }
     void TearDown() override { fs::remove_all(m_dir); }
 
@@ -40,12 +42,6 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    static struct stat info(const std::string& file) {
-        struct stat result {};
-        EXPECT_EQ(::stat(file.c_str(), &result), 0) << file;
-        return result;
-    }
-
     /// The names in the folder, sorted: no temporary file may stay behind.
     std::vector<std::string> entries() const {
         std::vector<std::string> names;
@@ -59,9 +55,15 @@ protected:
 };
 
 /// A test of something that once blocked on a pipe ends by the alarm instead of hanging.
+/// Windows keeps pipes out of the file system: nothing there can block so.
 struct HangGuard {
+#ifndef _WIN32
     HangGuard() { ::alarm(20); }
     ~HangGuard() { ::alarm(0); }
+#else
+    HangGuard() {}
+    ~HangGuard() {}
+#endif
     HangGuard(const HangGuard&) = delete;
     HangGuard& operator=(const HangGuard&) = delete;
 };
@@ -112,19 +114,24 @@ TEST_F(FileUtilsTest, FailedJoinLeavesNoPartialTarget) {
     const std::string a = write("a.txt", "A;");
     const std::string b = write("b.txt", "B;");
     fs::create_directory(path("folder"));
-    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
-    const struct {
+    struct Case {
         const char* what;
         std::string target;
         std::vector<std::string> sources;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"missing source", path("joined.txt"), {a, path("missing.txt"), b}},
         {"folder as source", path("joined.txt"), {a, path("folder"), b}},
-        {"pipe as source", path("joined.txt"), {a, path("pipe"), b}},
-        {"device as source", path("joined.txt"), {a, "/dev/zero", b}},
         {"target cannot be created", path("no/such/folder/joined.txt"), {a}},
         {"target is a folder", path("folder"), {a}},
     };
+    std::vector<std::string> left{"a.txt", "b.txt", "folder", "joined.txt"};
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    cases.push_back({"pipe as source", path("joined.txt"), {a, path("pipe"), b}});
+    cases.push_back({"device as source", path("joined.txt"), {a, "/dev/zero", b}});
+    left.push_back("pipe");
+#endif
     for (auto item : cases) {
         SCOPED_TRACE(item.what);
         EXPECT_FALSE(JoinFiles(item.target, item.sources));
@@ -135,10 +142,13 @@ TEST_F(FileUtilsTest, FailedJoinLeavesNoPartialTarget) {
     std::vector<std::string> sources{a, path("missing.txt")};
     EXPECT_FALSE(JoinFiles(path("joined.txt"), sources));
     EXPECT_EQ(read(path("joined.txt")), "older");
-    EXPECT_EQ(entries(), (std::vector<std::string>{"a.txt", "b.txt", "folder", "joined.txt", "pipe"}));
+    EXPECT_EQ(entries(), left);
 }
 
 TEST_F(FileUtilsTest, JoinReplacesALinkPlantedAsTheTargetInsteadOfFollowingIt) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows lets only privileged users make symbolic links";
+#endif
     const std::string victim = write("victim.txt", "precious");
     fs::create_symlink(victim, path("joined.txt"));
     std::vector<std::string> sources{write("a.txt", "A;")};
@@ -162,18 +172,24 @@ TEST_F(FileUtilsTest, JoiningNothingGivesAnEmptyTarget) {
 TEST_F(FileUtilsTest, CopyReplacesAReadOnlyDestinationWithTimeAndPermissions) {
     const std::string source = write("source.txt", "new content");
     const std::string destination = write("destination.txt", "old content that is longer");
-    ASSERT_EQ(::chmod(source.c_str(), 0640), 0);
-    ASSERT_EQ(::chmod(destination.c_str(), 0444), 0);
-    const timespec times[2] = {{1000000000, 0}, {1000000000, 123456789}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, source.c_str(), times, 0), 0);
+    using fs::perms;
+    fs::permissions(source, perms::owner_read | perms::owner_write | perms::group_read);
+    fs::permissions(destination, perms::owner_read | perms::group_read | perms::others_read);
+    const auto modified = fs::last_write_time(source) - std::chrono::hours(24 * 365) + std::chrono::nanoseconds(123456700);
+    fs::last_write_time(source, modified);
+#ifndef _WIN32
+    ASSERT_EQ(fs::status(source).permissions(), perms::owner_read | perms::owner_write | perms::group_read);
+#endif
 
     EXPECT_TRUE(CopyOneFile(source, destination));
 
     EXPECT_EQ(read(destination), "new content");
-    const struct stat copied = info(destination);
-    EXPECT_EQ(copied.st_mode & 07777, 0640u);
-    EXPECT_EQ(copied.st_mtim.tv_sec, 1000000000);
-    EXPECT_EQ(copied.st_mtim.tv_nsec, 123456789);
+    EXPECT_EQ(fs::status(destination).permissions(), fs::status(source).permissions());
+    // mingw's std::filesystem keeps whole seconds only; the copy matches the source all the same.
+#ifndef _WIN32
+    EXPECT_EQ(fs::last_write_time(source), modified);
+#endif
+    EXPECT_EQ(fs::last_write_time(destination), fs::last_write_time(source));
     EXPECT_EQ(read(source), "new content");
 }
 
@@ -186,23 +202,26 @@ TEST_F(FileUtilsTest, CopyCreatesTheMissingFoldersOfTheDestination) {
 
 TEST_F(FileUtilsTest, FailedCopiesLeaveNoDestinationAndTheSourceIntact) {
     const HangGuard guard;
-    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
     const std::string source = write("source.txt", "content");
     fs::create_hard_link(source, path("link.txt"));
     fs::create_directory(path("folder"));
-    const struct {
+    struct Case {
         const char* what;
         std::string source;
         std::string destination;
         bool destinationRemains;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"missing source", path("missing.txt"), path("copy.txt"), false},
         {"onto itself", source, source, true},
         {"onto another name of itself", source, path("link.txt"), true},
         {"onto a folder", source, path("folder"), true},
         {"a folder onto a file", path("folder"), source, true},
-        {"a pipe", path("pipe"), path("copy.txt"), false},
     };
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    cases.push_back({"a pipe", path("pipe"), path("copy.txt"), false});
+#endif
     for (const auto& item : cases) {
         SCOPED_TRACE(item.what);
         EXPECT_FALSE(CopyOneFile(item.source, item.destination));
@@ -233,10 +252,14 @@ TEST_F(FileUtilsTest, ForceFoldersErrors) {
 
 TEST_F(FileUtilsTest, VolumeQueries) {
     EXPECT_EQ(DriveRoot(""), "");
-    EXPECT_EQ(DriveRoot("/"), "/");
     const std::string inside = path("not/yet/there.txt");
     const std::string root = DriveRoot(inside);
+#ifdef _WIN32
+    EXPECT_EQ(root.back(), '\\');
+#else
+    EXPECT_EQ(DriveRoot("/"), "/");
     EXPECT_EQ(root.back(), '/');
+#endif
     EXPECT_EQ(inside.rfind(root, 0), 0u) << root;
     EXPECT_TRUE(DriveAccessible(root));
     EXPECT_GE(FreeDiskSpace(root), 0);

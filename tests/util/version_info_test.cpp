@@ -5,10 +5,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -102,9 +103,9 @@ const std::string kEnglishBlock = blockEntry(kTranslationKey, std::string("\x09\
 
 TEST(VersionInfoTest, TheBuildEmbedsTheProjectVersionInTheExecutable) {
     EXPECT_EQ(ExeFileVersion(), CESURIX_PROJECT_VERSION);
-    EXPECT_EQ(VersionInfoValue("/proc/self/exe", "FileVersion"), CESURIX_PROJECT_VERSION);
-    EXPECT_EQ(VersionInfoValue("/proc/self/exe", "ProductName"), "Cesurix");
-    EXPECT_EQ(VersionInfoValue("/proc/self/exe", "NoSuchKey"), "");
+    EXPECT_EQ(VersionInfoValue(ExePath(), "FileVersion"), CESURIX_PROJECT_VERSION);
+    EXPECT_EQ(VersionInfoValue(ExePath(), "ProductName"), "Cesurix");
+    EXPECT_EQ(VersionInfoValue(ExePath(), "NoSuchKey"), "");
 }
 
 TEST(VersionInfoTest, ReadsEveryElfClassAndByteOrder) {
@@ -167,26 +168,31 @@ TEST(VersionInfoTest, MalformedFilesGiveAnEmptyText) {
 }
 
 TEST(VersionInfoTest, FilesWithoutVersionGiveAnEmptyText) {
-    const fs::path dir = fs::temp_directory_path() / ("cesurix-version-" + std::to_string(::getpid()));
+    const fs::path dir = fs::temp_directory_path() / ("cesurix-version-" + std::to_string(std::random_device()()));
     fs::create_directories(dir);
-    const std::string self = readFile("/proc/self/exe");
+    const std::string self = readFile(ExePath());
     ASSERT_GT(self.size(), 4096u);
     const auto writeFile = [&](const std::string& name, const std::string& bytes) {
         std::ofstream((dir / name).string(), std::ios::binary) << bytes;
         return (dir / name).string();
     };
-    const struct {
+    struct Case {
         const char* what;
         std::string path;
-    } cases[] = {
+    };
+    std::vector<Case> cases = {
         {"missing file", (dir / "missing").string()},
         {"folder", dir.string()},
         {"empty file", writeFile("empty", "")},
         {"text file", writeFile("text.txt", "FileVersion 1.2.3\n.cesurix_version\n")},
         {"first page of the executable", writeFile("head", self.substr(0, 4096))},
-        {"half of the executable", writeFile("half", self.substr(0, self.size() / 2))},
-        {"executable without its last byte", writeFile("cut", self.substr(0, self.size() - 1))},
     };
+#ifndef _WIN32
+    // Windows reads its resource wherever it lies: losing the debug sections at the end of the
+    // file does not lose the version.
+    cases.push_back({"half of the executable", writeFile("half", self.substr(0, self.size() / 2))});
+    cases.push_back({"executable without its last byte", writeFile("cut", self.substr(0, self.size() - 1))});
+#endif
     for (const auto& item : cases) {
         SCOPED_TRACE(item.what);
         EXPECT_EQ(VersionInfoValue(item.path, "FileVersion"), "");
