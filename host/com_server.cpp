@@ -71,8 +71,9 @@ const wchar_t* wide(const std::u16string& text) {
     return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
+// Auto-reset: a stop asked for while the server starts stops it, and stops only one server.
 HANDLE stopEvent() {
-    static HANDLE event = CreateEventW(nullptr, TRUE, FALSE, ComServer::kStopEventName);
+    static HANDLE event = CreateEventW(nullptr, FALSE, FALSE, ComServer::kStopEventName);
     return event;
 }
 
@@ -327,7 +328,7 @@ struct ComServer::Published {
 ComServer::ComServer(StandinHost& host) : m_published(new Published) {
     try {
         com::EnsureComInitialised();
-        ResetEvent(stopEvent());
+        stopEvent();
         m_published->application = host.application();
         m_published->dispatch = static_cast<DispatchObject*>(DispatchForObject(m_published->application));
         m_published->dispatch->setQuitHandler(quitServer);

@@ -72,6 +72,10 @@ struct ProgramRun {
 
 /// Starts a program with stdout and stderr sent to files; the process handle is returned.
 HANDLE start(const std::string& commandLine, const fs::path& outFile, const fs::path& errFile) {
+    // Only the two files pass to the child: a server holding the test's own output would keep
+    // CTest waiting after the test.
+    for (DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE})
+        SetHandleInformation(GetStdHandle(which), HANDLE_FLAG_INHERIT, 0);
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE out = CreateFileW(outFile.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -80,7 +84,7 @@ HANDLE start(const std::string& commandLine, const fs::path& outFile, const fs::
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdInput = nullptr;
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
@@ -247,8 +251,8 @@ protected:
         server() = start(quoted(CESURIX_STANDIN_BIN) + " --count-calls --session " + quoted((kSamples / "session.json").string()),
                          serverErr().string() + ".out", serverErr());
         ASSERT_TRUE(server());
-        // It registers within a second or two of its start.
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        // It registers within a second or two of its start; a fresh wine prefix takes longer.
+        for (int attempt = 0; attempt < 600; ++attempt) {
             try {
                 CreateInDesign(6);
                 return;
@@ -267,7 +271,9 @@ protected:
         }
         stopServers();
         if (server()) {
-            WaitForSingleObject(server(), 20000);
+            // Killed, it would leave a stale class registration: only the last resort.
+            if (WaitForSingleObject(server(), 30000) != WAIT_OBJECT_0)
+                TerminateProcess(server(), 1);
             CloseHandle(server());
             server() = nullptr;
         }
