@@ -248,16 +248,23 @@ protected:
         const ProgramRun registered = runToEnd(quoted(CESURIX_STANDIN_BIN) + " /RegServer");
         ASSERT_EQ(registered.status, 0u) << registered.err;
         serverErr() = fs::temp_directory_path() / ("cesurix-standin-" + std::to_string(GetCurrentProcessId()) + ".err");
-        server() = start(quoted(CESURIX_STANDIN_BIN) + " --count-calls --session " + quoted((kSamples / "session.json").string()),
-                         serverErr().string() + ".out", serverErr());
-        ASSERT_TRUE(server());
-        // It registers within a second or two of its start; a fresh wine prefix takes longer.
-        for (int attempt = 0; attempt < 600; ++attempt) {
+        // It registers within a second or two of its start. In a fresh wine prefix the first
+        // start may fail while wine's RPC service starts ("RPC server unavailable"): start again.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!server() || WaitForSingleObject(server(), 0) == WAIT_OBJECT_0) {
+                if (server())
+                    CloseHandle(server());
+                server() = start(quoted(CESURIX_STANDIN_BIN) + " --count-calls --session " +
+                                     quoted((kSamples / "session.json").string()),
+                                 serverErr().string() + ".out", serverErr());
+                ASSERT_TRUE(server());
+            }
             try {
                 CreateInDesign(6);
                 return;
             } catch (const AutomationError&) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
             }
         }
         FAIL() << "the stand-in server did not register: " << readFile(serverErr());
