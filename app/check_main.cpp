@@ -33,6 +33,9 @@
 #include "commands/list_commands.h"
 #include "util/file_utils.h"
 #include "util/paths.h"
+#ifdef _WIN32
+#include "indesign/com_automation.h"
+#endif
 
 #ifdef CESURIX_TRANSLATIONS
 #include <stdexcept>
@@ -57,7 +60,8 @@ const char* const kUsage =
   cesurix-check [OPTIONS] drop FILE...      as dropping these files on the window, in this order
 
 Options:
-  --session FILE   stand-in InDesign session (default: $CESURIX_SESSION; none: InDesign is not running)
+  --session FILE   stand-in InDesign session (default: $CESURIX_SESSION; none: on Windows the
+                   InDesign that answers its ProgIDs over COM, elsewhere InDesign is not running)
   --no-tables --no-footnotes --soft --pages   the "Include" options, else their start values
   --locale NAME    collation and the analysis's code page (default: from the environment)
   --lang LANG      print the status and message texts in LANG (en or nl) as the window shows
@@ -69,6 +73,9 @@ Options:
   --accepted FILE  with --review: the accepted words from FILE (default: hyphs_accepted.txt
                    in the default folder)
   --out DIR        with --save: the default folder becomes DIR just before saving (not empty)
+  --count-calls    at the end, the calls made to InDesign, by kind, on stderr
+                   ("calls: get N, put N, call N, query N, name N; total N"); also when
+                   $CESURIX_COUNT_CALLS is set and not empty
   -q               no progress output
   --help           this text
 
@@ -93,6 +100,7 @@ struct Options {
     bool save = false;
     bool review = false;
     bool quiet = false;
+    bool countCalls = false;
     bool help = false;
     std::optional<std::string> lang;
 };
@@ -160,6 +168,8 @@ Options parseOptions(int argc, char** argv) {
                 throw UsageError{"--accepted needs a file, not an empty name"};
         } else if (arg == "--save") {
             options.save = true;
+        } else if (arg == "--count-calls") {
+            options.countCalls = true;
         } else if (arg == "-q") {
             options.quiet = true;
         } else {
@@ -269,6 +279,11 @@ bool saveAfterCommand(const Options& options, ProgramState& state, CheckWindowPo
     return true;
 }
 
+bool countCallsWanted(const Options& options) {
+    const char* fromEnvironment = std::getenv("CESURIX_COUNT_CALLS");
+    return options.countCalls || (fromEnvironment && *fromEnvironment);
+}
+
 int run(const Options& options) {
     std::unique_ptr<StandinHost> host;
     std::string sessionPath = options.session.value_or("");
@@ -307,6 +322,14 @@ int run(const Options& options) {
     state.Include.plussoft = options.soft;
     state.Include.pagenumbers = options.pages;
     commands::excla1Click(state.HyphenToken, options.hyphenTag);
+    // Without a stand-in, InDesign is whatever the system runs; its version comes from the
+    // titles of the system's windows (on Linux: none, so CS5, which nothing answers).
+#ifdef _WIN32
+    const com::SystemWindowTitles systemTitles;
+    const WindowTitles* titles = host ? static_cast<const WindowTitles*>(host.get()) : &systemTitles;
+#else
+    const WindowTitles* titles = host.get();
+#endif
 #ifdef CESURIX_TRANSLATIONS
     // Only --lang translates: scripts read the texts as built.
     TranslatedWindow translatedWindow(window);
@@ -317,7 +340,7 @@ int run(const Options& options) {
     CheckWindowPort& shownWindow = window;
     MessagePort& shownMessages = messages;
 #endif
-    commands::CheckEnvironment env{state, shownWindow, shownMessages, host.get()};
+    commands::CheckEnvironment env{state, shownWindow, shownMessages, titles};
 
     bool escaped = false;
     bool commandDone = false;
@@ -356,6 +379,14 @@ int run(const Options& options) {
     // The list, its records and the host's documents are the system's to release: freeing
     // them one by one would only delay the end. Everything written is flushed first.
     std::fflush(stdout);
+    if (countCallsWanted(options)) {
+        if (host)
+            std::fprintf(stderr, "calls: %s\n", host->calls().line().c_str());
+#ifdef _WIN32
+        else
+            std::fprintf(stderr, "calls: %s\n", com::SentCalls().line().c_str());
+#endif
+    }
     std::fflush(stderr);
     std::_Exit(status);
 }

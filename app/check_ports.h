@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "app/escape_controls.h"
 #include "commands/ports.h"
 
 struct ProgramState;
 
-/// The text with each control character (below 0x20, and 0x7F) written as \n, \r, \t or
-/// \xNN, so that every line printed on stderr stays one line whatever a file name holds.
-std::string EscapeControls(const std::string& text);
 
 // The ports of the headless check: the list view is commands::RowCountView, the window and
 // the question box write what they show to stderr.

@@ -34,7 +34,7 @@ public:
     DocumentObject(std::shared_ptr<HostState> host, std::shared_ptr<OpenDocument> document)
         : HostObject(std::move(host), std::move(document), "", "document") {}
 
-    bool supports(const Guid& iid) const override { return iid == kIidDocument; }
+    bool answers(const Guid& iid) const override { return iid == kIidDocument; }
 
 protected:
     Variant member(DispId id, const VariantArgs& args) override {
@@ -119,7 +119,7 @@ public:
         : HostObject(std::move(host), nullptr, std::move(path), "book content"), m_book(book),
           m_content(content) {}
 
-    bool supports(const Guid&) const override { return false; }
+    bool answers(const Guid&) const override { return false; }
 
 protected:
     Variant member(DispId id, const VariantArgs&) override;
@@ -134,7 +134,7 @@ public:
     BookObject(std::shared_ptr<HostState> host, int book, std::string path)
         : HostObject(std::move(host), nullptr, std::move(path), "book"), m_book(book) {}
 
-    bool supports(const Guid&) const override { return false; }
+    bool answers(const Guid&) const override { return false; }
 
 protected:
     Variant member(DispId id, const VariantArgs&) override {
@@ -182,7 +182,7 @@ public:
     WindowObject(std::shared_ptr<HostState> host, std::shared_ptr<OpenDocument> document)
         : HostObject(std::move(host), std::move(document), "", "window") {}
 
-    bool supports(const Guid&) const override { return false; }
+    bool answers(const Guid&) const override { return false; }
 
 protected:
     Variant member(DispId id, const VariantArgs&) override {
@@ -219,7 +219,7 @@ public:
     explicit ScriptPreferencesObject(std::shared_ptr<HostState> host)
         : HostObject(std::move(host), nullptr, "", "script preferences") {}
 
-    bool supports(const Guid&) const override { return false; }
+    bool answers(const Guid&) const override { return false; }
 
 protected:
     Variant member(DispId id, const VariantArgs&) override {
@@ -244,7 +244,7 @@ public:
     explicit ApplicationObject(std::shared_ptr<HostState> host)
         : HostObject(std::move(host), nullptr, "", "application") {}
 
-    bool supports(const Guid& iid) const override { return iid == kIidApplication; }
+    bool answers(const Guid& iid) const override { return iid == kIidApplication; }
 
 protected:
     Variant member(DispId id, const VariantArgs& args) override {

@@ -61,7 +61,13 @@ std::u16string HostObject::selectionText() const {
     throw AutomationError("Cannot select a " + m_typeName);
 }
 
+bool HostObject::supports(const Guid& iid) const {
+    countCall(&CallCounts::query);
+    return answers(iid);
+}
+
 bool HostObject::findName(std::u16string_view name, DispId& id) const {
+    countCall(&CallCounts::name);
     const std::u16string lower = util::asciiLower(name);
     for (const NamedMember& member : kNames) {
         if (member.name == lower) {
@@ -73,18 +79,26 @@ bool HostObject::findName(std::u16string_view name, DispId& id) const {
 }
 
 Variant HostObject::doGet(DispId id, const VariantArgs& args) {
+    countCall(&CallCounts::get);
     checkAlive();
     return member(id, args);
 }
 
 Variant HostObject::doCall(DispId id, const VariantArgs& args) {
+    countCall(&CallCounts::call);
     checkAlive();
     return member(id, args);
 }
 
 void HostObject::doPut(DispId id, const Variant& value) {
+    countCall(&CallCounts::put);
     checkAlive();
     putMember(id, value);
+}
+
+void HostObject::countCall(uint64_t CallCounts::*kind) const {
+    if (m_host->uncountedDepth == 0)
+        ++(m_host->calls.*kind);
 }
 
 std::string HostObject::typeName() const {
@@ -125,7 +139,7 @@ CollectionObject::CollectionObject(std::shared_ptr<HostState> host, std::shared_
       m_noun(std::move(noun)), m_count(count), m_item(std::move(item)), m_byName(std::move(byName)),
       m_textFrames(textFrames) {}
 
-bool CollectionObject::supports(const Guid& iid) const {
+bool CollectionObject::answers(const Guid& iid) const {
     return m_textFrames && iid == kIidTextFrames;
 }
 

@@ -9,6 +9,7 @@
 
 #include "indesign/automation.h"
 
+struct CallCounts;
 struct HostState;
 struct OpenDocument;
 
@@ -33,6 +34,9 @@ public:
     HostObject(std::shared_ptr<HostState> host, std::shared_ptr<OpenDocument> document, std::string path,
                std::string typeName);
 
+    /// Counted as a query; answered by answers().
+    bool supports(const Guid& iid) const final;
+
     const std::shared_ptr<OpenDocument>& document() const { return m_document; }
     /// How the object was reached from its document ("story 3 line 12 word -1").
     const std::string& path() const { return m_path; }
@@ -40,6 +44,7 @@ public:
     virtual std::u16string selectionText() const;
 
 protected:
+    virtual bool answers(const Guid& iid) const = 0;
     bool findName(std::u16string_view name, DispId& id) const override;
     Variant doGet(DispId id, const VariantArgs& args) final;
     // Late-bound callers may invoke a property as a method; both reach the same member.
@@ -51,6 +56,8 @@ protected:
     virtual void putMember(DispId id, const Variant& value);
 
     void checkAlive() const;
+    /// Counts a call of that kind unless the host is calling its own objects.
+    void countCall(uint64_t CallCounts::*kind) const;
     /// The path of a child reached by `noun` and the number it was asked for.
     std::string childPath(std::string_view noun, int32_t given) const;
     /// The object as an error message names it.
@@ -74,9 +81,8 @@ public:
                      std::string ownerPath, std::string owner, std::string noun, int32_t count,
                      ItemFactory item, bool textFrames = false, NameLookup byName = {});
 
-    bool supports(const Guid& iid) const override;
-
 protected:
+    bool answers(const Guid& iid) const override;
     Variant member(DispId id, const VariantArgs& args) override;
 
 private:

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "indesign/call_counts.h"
 #include "host/journal.h"
 #include "host/session_model.h"
 
@@ -31,6 +32,8 @@ struct HostState {
     std::vector<BookModel> books;
     double scriptVersion = 0;
     Journal journal;
+    CallCounts calls;
+    int uncountedDepth = 0; ///< above 0 while the host calls its own objects: not counted
     std::unique_ptr<ScriptEngine> engine; ///< made on the first script
 
     /// The open document of a path, or null.
@@ -39,4 +42,17 @@ struct HostState {
     std::shared_ptr<OpenDocument> findByName(const std::string& name) const;
     /// Closes the document: it leaves the list, and the active document moves on.
     void close(const std::shared_ptr<OpenDocument>& document);
+};
+
+/// While it lives, the host's calls on its own objects are not counted: only calls from
+/// outside cross to InDesign.
+class UncountedCalls final {
+public:
+    explicit UncountedCalls(HostState& host) : m_host(host) { ++m_host.uncountedDepth; }
+    ~UncountedCalls() { --m_host.uncountedDepth; }
+    UncountedCalls(const UncountedCalls&) = delete;
+    UncountedCalls& operator=(const UncountedCalls&) = delete;
+
+private:
+    HostState& m_host;
 };

@@ -18,7 +18,7 @@ public:
         : HostObject(std::move(host), std::move(document), std::move(path), "text frame"), m_story(story),
           m_frame(frame) {}
 
-    bool supports(const Guid& iid) const override { return iid == kIidTextFrame; }
+    bool answers(const Guid& iid) const override { return iid == kIidTextFrame; }
     std::u16string selectionText() const override {
         const auto [first, last] = lineRange();
         std::u16string text;
@@ -95,7 +95,7 @@ public:
         : HostObject(std::move(host), std::move(document), std::move(path), "table"), m_story(story),
           m_table(table) {}
 
-    bool supports(const Guid& iid) const override { return iid == kIidTable; }
+    bool answers(const Guid& iid) const override { return iid == kIidTable; }
     std::u16string selectionText() const override { return {}; }
 
 protected:
@@ -152,7 +152,7 @@ public:
                std::string path)
         : HostObject(std::move(host), std::move(document), std::move(path), "page"), m_page(page) {}
 
-    bool supports(const Guid& iid) const override { return iid == kIidPage; }
+    bool answers(const Guid& iid) const override { return iid == kIidPage; }
 
 protected:
     Variant member(DispId id, const VariantArgs&) override {
@@ -179,7 +179,7 @@ public:
                  std::string path)
         : HostObject(std::move(host), std::move(document), std::move(path), "spread"), m_spread(spread) {}
 
-    bool supports(const Guid& iid) const override { return iid == kIidSpread; }
+    bool answers(const Guid& iid) const override { return iid == kIidSpread; }
 
 protected:
     Variant member(DispId id, const VariantArgs& args) override {
@@ -232,8 +232,10 @@ Variant pagesMember(const std::shared_ptr<HostState>& host, const std::shared_pt
             const int page = pages[static_cast<size_t>(index)];
             return makePage(host, document, page, "page " + std::to_string(page + 1));
         });
-    if (const Variant* index = argument(args, 0))
+    if (const Variant* index = argument(args, 0)) {
+        const UncountedCalls inner(*host);
         return collection->get(kDispDefault, {*index});
+    }
     return ObjectRef(collection);
 }
 

@@ -73,6 +73,10 @@ const Journal& StandinHost::journal() const {
     return m_state->journal;
 }
 
+const CallCounts& StandinHost::calls() const {
+    return m_state->calls;
+}
+
 double StandinHost::scriptVersion() const {
     return m_state->scriptVersion;
 }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "indesign/call_counts.h"
 #include "host/journal.h"
 #include "host/session_model.h"
 #include "indesign/automation.h"
@@ -40,6 +41,8 @@ public:
 
     Journal& journal();
     const Journal& journal() const;
+    /// The calls that reached the host's objects so far.
+    const CallCounts& calls() const;
     /// The scripting version last set through the script preferences.
     double scriptVersion() const;
     /// Names of the open documents, in order.

@@ -135,7 +135,7 @@ public:
                                             std::move(path));
     }
 
-    bool supports(const Guid& iid) const override {
+    bool answers(const Guid& iid) const override {
         switch (m_kind) {
         case Kind::Story:
             return iid == kIidStory;
@@ -374,8 +374,10 @@ private:
                     return makeFrame(host, doc, s, index, path);
                 },
                 true);
-            if (const Variant* index = argument(args, 0))
+            if (const Variant* index = argument(args, 0)) {
+                const UncountedCalls inner(*m_host);
                 return frames->item(index->toInt());
+            }
             return frames;
         }
         default:

@@ -5,6 +5,9 @@
 #include <mutex>
 
 #include "util/utf.h"
+#ifdef _WIN32
+#include "indesign/com_automation.h"
+#endif
 
 namespace {
 
@@ -340,6 +343,11 @@ ObjectRef CreateInDesign(int versionCode) {
         if (it != r.servers.end())
             factory = it->second.factory;
     }
+#ifdef _WIN32
+    // No stand-in in this process: the system's running InDesign, over COM.
+    if (!factory)
+        return com::ConnectInDesign(progId);
+#endif
     if (!factory)
         throw AutomationError("InDesign is not running: no automation server for " + progId);
     ObjectRef server = factory();

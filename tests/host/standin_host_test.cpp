@@ -453,3 +453,26 @@ TEST_F(StandinHostTest, WithoutAnActiveDocumentTheReadsFail) {
     EXPECT_EQ(app()->getObject(kDispDocuments)->count(), 0);
     EXPECT_EQ(errorOf([&] { app()->getObject(kDispActiveDocument); }), "No documents are open");
 }
+
+TEST_F(StandinHostTest, CallsAreCountedByKindOnceEachAndNotInsideScripts) {
+    const ObjectRef application = app();                                  // query (the application)
+    const ObjectRef documents = application->getObject(kDispDocuments);   // get
+    documents->count();                                                   // get
+    documents->query(kIidDocument);                                       // query
+    documents->query(Guid{});                                             // none: no object answers it
+    application->getObject(kDispScriptPreferences)->put(kDispScriptVersion, Variant(5.0)); // get, put
+    application->call(kDispDoScript, {Variant(u"app.documents[0].stories[0].lines.length"),
+                                      Variant(kScriptLanguageJavaScript)}); // call; none inside
+    document()->get("Spreads", {Variant(2)}); // query, get; name, get (the item counted once)
+    EXPECT_EQ(host->calls().line(), "get 5, put 1, call 1, query 3, name 1; total 11");
+
+    // A member read with an index reads the collection's item inside the host: one call.
+    const ObjectRef first = story(1);
+    for (const char* name : {"TextContainers", "pages"}) {
+        SCOPED_TRACE(name);
+        const ObjectRef owner = std::string(name) == "pages" ? document() : first;
+        const CallCounts before = host->calls();
+        owner->get(name, {Variant(1)});
+        EXPECT_EQ(host->calls().get - before.get, 1u);
+    }
+}

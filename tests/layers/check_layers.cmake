@@ -10,18 +10,21 @@ endif()
 
 # What each layer may include: folders ("core") or single files ("indesign/automation.h").
 set(layers util core indesign host commands dialogs ui app tools)
+# The automation interface's own library: the interface, the call counts, the COM backend.
+set(indesign_api indesign/automation.h indesign/call_counts.h indesign/com_automation.h)
 set(may_util util)
 set(may_core core util)
 set(may_indesign indesign core util)
-set(may_host host indesign/automation.h util)
+set(may_host host ${indesign_api} util)
 set(may_commands commands indesign core util)
 set(may_dialogs dialogs util)
 set(may_ui ui dialogs commands indesign core util)
 set(may_app app ui dialogs commands indesign host core util)
 set(may_tools tools util)
 # The automation interface is a library of its own, below the rest of indesign/.
-set(may_indesign/automation.h indesign/automation.h util)
-set(may_indesign/automation.cpp indesign/automation.h util)
+foreach(file automation.h automation.cpp call_counts.h call_counts.cpp com_automation.h com_automation.cpp)
+  set(may_indesign/${file} ${indesign_api} util)
+endforeach()
 # Layers that build without Qt.
 set(without_qt util core indesign host commands tools)
 
