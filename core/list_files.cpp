@@ -113,6 +113,23 @@ void prefetchRecords(const TMyStringList& list, int index) {
             __builtin_prefetch(occurrences->record(k));
 }
 
+// Before a pass over the list: the three steps of its first entries.
+void prefetchFirst(const TMyStringList& list) {
+    for (int i = 0; i < 3 * kPrefetchStep; ++i)
+        prefetchOccurrences(list, i);
+    for (int i = 0; i < 2 * kPrefetchStep; ++i)
+        prefetchSlots(list, i);
+    for (int i = 0; i < kPrefetchStep; ++i)
+        prefetchRecords(list, i);
+}
+
+// In the pass, at entry `index`: each step for the entry it is ahead by.
+void prefetchAhead(const TMyStringList& list, int index) {
+    prefetchOccurrences(list, index + 3 * kPrefetchStep);
+    prefetchSlots(list, index + 2 * kPrefetchStep);
+    prefetchRecords(list, index + kPrefetchStep);
+}
+
 std::u16string decodeText(std::string_view bytes, int ansiCodePage) {
     std::u16string text;
     const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
@@ -301,16 +318,9 @@ void writeWorkFileText(const TMyStringList& list, Utf16Output& out) {
 }
 
 void writeSplitWorkFileText(const TMyStringList& list, Utf16Output& out) {
-    for (int i = 0; i < 3 * kPrefetchStep; ++i)
-        prefetchOccurrences(list, i);
-    for (int i = 0; i < 2 * kPrefetchStep; ++i)
-        prefetchSlots(list, i);
-    for (int i = 0; i < kPrefetchStep; ++i)
-        prefetchRecords(list, i);
+    prefetchFirst(list);
     for (int i = 0; i < list.count(); ++i) {
-        prefetchOccurrences(list, i + 3 * kPrefetchStep);
-        prefetchSlots(list, i + 2 * kPrefetchStep);
-        prefetchRecords(list, i + kPrefetchStep);
+        prefetchAhead(list, i);
         const Treclist* occurrences = list.occurrences(i);
         if (!occurrences || occurrences->count() == 0) {
             putWorkFilePair(out, list.word(i), nullptr);
@@ -342,16 +352,9 @@ void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {
     constexpr std::u16string_view kFootnote = u" fn.";
     constexpr size_t kOccurrenceUnits =
         2 + kPageAndLineUnits + kFootnote.size() + kFootnoteUnits;
-    for (int i = 0; i < 3 * kPrefetchStep; ++i)
-        prefetchOccurrences(list, i);
-    for (int i = 0; i < 2 * kPrefetchStep; ++i)
-        prefetchSlots(list, i);
-    for (int i = 0; i < kPrefetchStep; ++i)
-        prefetchRecords(list, i);
+    prefetchFirst(list);
     for (int i = 0; i < list.count(); ++i) {
-        prefetchOccurrences(list, i + 3 * kPrefetchStep);
-        prefetchSlots(list, i + 2 * kPrefetchStep);
-        prefetchRecords(list, i + kPrefetchStep);
+        prefetchAhead(list, i);
         const std::u16string& word = list.word(i);
         out.commit(putText(out.room(word.size()), word));
         const Treclist* occurrences = list.occurrences(i);

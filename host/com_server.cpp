@@ -38,24 +38,14 @@ constexpr GUID kIidWrapper = {0x7C02140A, 0x3D5D, 0x4BA1, {0xAC, 0xB5, 0x58, 0x0
 
 constexpr DispId kDispQuit = dispid("quit");
 
-GUID toGuid(const Guid& iid) {
-    GUID result;
-    result.Data1 = static_cast<unsigned long>(iid.high >> 32);
-    result.Data2 = static_cast<unsigned short>(iid.high >> 16);
-    result.Data3 = static_cast<unsigned short>(iid.high);
-    for (int i = 0; i < 8; ++i)
-        result.Data4[i] = static_cast<unsigned char>(iid.low >> (56 - 8 * i));
-    return result;
-}
-
 /// The interface identifiers of automation.h: only these reach a host object's supports().
 const std::vector<std::pair<GUID, Guid>>& knownInterfaces() {
     static const std::vector<std::pair<GUID, Guid>> known = [] {
         std::vector<std::pair<GUID, Guid>> list;
-        list.emplace_back(toGuid(kIidApplication), kIidApplication);
-        list.emplace_back(toGuid(kIidFootnote), kIidFootnote);
+        list.emplace_back(com::ToGuid(kIidApplication), kIidApplication);
+        list.emplace_back(com::ToGuid(kIidFootnote), kIidFootnote);
         for (size_t slot = 1; slot < ObjectKindTable.size(); ++slot)
-            list.emplace_back(toGuid(ObjectKindTable[slot]), ObjectKindTable[slot]);
+            list.emplace_back(com::ToGuid(ObjectKindTable[slot]), ObjectKindTable[slot]);
         return list;
     }();
     return known;

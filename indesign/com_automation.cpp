@@ -18,13 +18,8 @@
 using Microsoft::WRL::ComPtr;
 
 namespace com {
-namespace {
 
-const wchar_t* wide(const std::u16string& text) {
-    return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-GUID toGuid(const Guid& iid) {
+GUID ToGuid(const Guid& iid) {
     GUID result;
     result.Data1 = static_cast<unsigned long>(iid.high >> 32);
     result.Data2 = static_cast<unsigned short>(iid.high >> 16);
@@ -32,6 +27,12 @@ GUID toGuid(const Guid& iid) {
     for (int i = 0; i < 8; ++i)
         result.Data4[i] = static_cast<unsigned char>(iid.low >> (56 - 8 * i));
     return result;
+}
+
+namespace {
+
+const wchar_t* wide(const std::u16string& text) {
+    return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
 [[noreturn]] void mismatch(const std::string& what) {
@@ -120,7 +121,7 @@ public:
                 return answer;
         ++t_sent.query;
         ComPtr<IUnknown> answered;
-        const GUID guid = toGuid(iid);
+        const GUID guid = ToGuid(iid);
         const HRESULT result = m_dispatch->QueryInterface(guid, reinterpret_cast<void**>(answered.GetAddressOf()));
         const bool answer = SUCCEEDED(result) && answered;
         m_answers.emplace_back(iid, answer);

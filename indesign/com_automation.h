@@ -38,6 +38,8 @@ void ToVariant(const Variant& value, VARIANT& out, ObjectBridge& bridge);
 /// ("Type mismatch: ...") for a type the interface has no value for.
 Variant FromVariant(const VARIANT& value, ObjectBridge& bridge);
 
+/// The identifier as the system spells it.
+GUID ToGuid(const Guid& iid);
 std::u16string FromBstr(BSTR text);
 /// A new BSTR holding every unit of the text; throws std::bad_alloc.
 BSTR ToBstr(std::u16string_view text);
