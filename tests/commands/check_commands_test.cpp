@@ -162,20 +162,21 @@ TEST(Check, FileNamesThatCouldBreakTheScriptAreEscaped) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cesurix-check-names";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    std::vector<std::string> names = {"para\u2028sep.indd", "x');app.documents.item(0).close(); ('.indd"};
+    std::vector<std::string> names = {"x');app.documents.item(0).close(); ('.indd"};
 #ifndef _WIN32
-    // Windows file names hold neither control characters nor a backslash.
-    names.insert(names.end(), {"line\nbreak.indd", "tail\\.indd"});
+    // Windows file names hold neither control characters nor a backslash. U+2028 they may hold,
+    // but wine as CTest starts it cannot create that name (it stores names in the Unix locale).
+    names.insert(names.end(), {"para\u2028sep.indd", "line\nbreak.indd", "tail\\.indd"});
 #endif
     std::vector<std::string> paths;
     for (const std::string& name : names) {
         // Through UTF-16: a narrow path is in the system's code page on Windows.
         const std::filesystem::path file = dir / std::filesystem::path(utf8ToUtf16(name));
         paths.push_back(utf16ToUtf8(file.u16string()));
-        std::ofstream(file) << readFile(kDataDir + "alpha.indd");
+        std::filesystem::copy_file(kDataDir + "alpha.indd", file);
     }
     HostRig rig("story-session.json");
-    ASSERT_TRUE(ScanDocuments(rig.env, paths, false));
+    ASSERT_TRUE(ScanDocuments(rig.env, paths, false)) << testing::PrintToString(rig.messages.shown);
     ASSERT_EQ(rig.state.WordList.count(), 1);
     EXPECT_EQ(rig.state.WordList.occurrences(0)->count(), static_cast<int>(paths.size()));
     EXPECT_TRUE(rig.messages.shown.empty());
