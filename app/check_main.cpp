@@ -207,7 +207,11 @@ std::vector<std::string> absolutePaths(const std::vector<std::string>& paths) {
 
 std::string withTrailingSlash(std::string folder) {
     if (folder.empty() || !util::isPathSeparator(folder.back()))
+#ifdef _WIN32
+        folder += '\\'; // the files are named to the user as Windows names them
+#else
         folder += '/';
+#endif
     return folder;
 }
 

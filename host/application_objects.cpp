@@ -1,6 +1,5 @@
 #include "host/application_objects.h"
 
-#include <filesystem>
 #include <utility>
 
 #include "host/host_object.h"
@@ -9,6 +8,7 @@
 #include "host/script_engine.h"
 #include "host/session_reader.h"
 #include "host/text_objects.h"
+#include "util/file_io.h"
 #include "util/paths.h"
 #include "util/utf.h"
 
@@ -309,13 +309,13 @@ private:
         entry.kind = JournalEntry::Kind::Open;
         entry.document = asked;
         entry.window = showWindow;
-        std::error_code error;
-        const std::string full = std::filesystem::absolute(asked, error).lexically_normal().string();
+        const std::string full = absoluteDocumentPath(asked);
         std::shared_ptr<OpenDocument> document = m_host->findByPath(full);
         if (document) {
             entry.alreadyOpen = true;
         } else {
-            if (!std::filesystem::exists(full, error))
+            util::FileStatus status;
+            if (!util::StatusOfPath(full, status))
                 throw AutomationError("Cannot open " + asked + ": the file does not exist");
             document = std::make_shared<OpenDocument>();
             try {

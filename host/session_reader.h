@@ -17,6 +17,8 @@ SessionModel readSessionText(std::string_view json, const std::string& baseFolde
                              const std::string& sourceName);
 /// Reads a document file; its path is the file's absolute path.
 DocumentModel readDocumentFile(const std::string& path);
+/// The path made absolute and normal, as the stand-in names the files of its documents.
+std::string absoluteDocumentPath(const std::string& path);
 /// Reads a document from text, as if it were the file at path.
 DocumentModel readDocumentText(std::string_view json, const std::string& path);
 BookModel readBookFile(const std::string& path);

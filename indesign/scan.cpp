@@ -3,6 +3,9 @@
 #include <cmath>
 #include <exception>
 #include <span>
+#ifdef _WIN32
+#include <filesystem>
+#endif
 
 #include "core/line_analysis.h"
 #include "core/word_list.h"
@@ -43,9 +46,22 @@ void discardPendingBreak(LineContext& context) {
     context.PendingPart.clear();
 }
 
+/// A path in the form InDesign names a document's file. On Windows that is absolute and normal
+/// with '\' between folders: "/a/b.indd" and "C:/a/./b.indd" are "C:\a\b.indd" there.
+std::string documentPathForm(const std::string& path) {
+#ifdef _WIN32
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(pathToUtf16(path)), error);
+    if (!error)
+        return utf16ToPath(full.lexically_normal().u16string());
+#endif
+    return path;
+}
+
 /// The open document whose full path is `path`, or null. A document that was never saved
 /// has no path to compare and simply does not match.
 ObjectRef findOpenDocument(const ObjectRef& app, const std::string& path) {
+    const std::string wanted = documentPathForm(path);
     const ObjectRef documents = app->getObject(kDispDocuments);
     const int32_t count = documents->count();
     for (int32_t i = 1; i <= count; ++i) {
@@ -56,7 +72,7 @@ ObjectRef findOpenDocument(const ObjectRef& app, const std::string& path) {
         } catch (const AutomationError&) {
             continue;
         }
-        if (util::equalIgnoringAsciiCase(fullName, path))
+        if (util::equalIgnoringAsciiCase(documentPathForm(fullName), wanted))
             return queryInterface(document, kIidDocument);
     }
     return nullptr;

@@ -24,6 +24,9 @@ using checktest::CheckRig;
 using checktest::readFile;
 
 const std::string kDataDir = std::string(CESURIX_TEST_DATA) + "/check/";
+// The data folder as the stand-in names its documents: absolute and normal, so "Z:\work\..."
+// for "/work/..." under wine.
+const std::string kHostDataDir = std::filesystem::absolute(kDataDir).lexically_normal().string();
 
 /// Every entry of the list with all fields of each occurrence, one entry a line:
 /// word TAB story:line:footnote:footnoteonpage:table:cell:page:pageline:bookdoc:inlineframe; ...
@@ -119,11 +122,11 @@ TEST(Check, BookOpensOnlyItsClosedDocumentsAndClosesThemUnsaved) {
     // The unsaved document met while looking for paths does not end the check.
     EXPECT_TRUE(rig.messages.shown.empty());
     const std::vector<std::string> expected = {
-        "open " + kDataDir + "alpha.indd window=false", "close alpha.indd save=no",
-        "open " + kDataDir + "gamma.indd window=false", "close gamma.indd save=no"};
+        "open " + kHostDataDir + "alpha.indd window=false", "close alpha.indd save=no",
+        "open " + kHostDataDir + "gamma.indd window=false", "close gamma.indd save=no"};
     EXPECT_EQ(rig.journal(), expected);
     EXPECT_EQ(rig.host->openDocumentNames(), (std::vector<std::string>{"Untitled-1", "beta.indd"}));
-    EXPECT_EQ(rig.state.DefaultFolder, kDataDir);
+    EXPECT_EQ(rig.state.DefaultFolder, kHostDataDir);
     EXPECT_EQ(rig.host->scriptVersion(), 6.0);
 
     EXPECT_EQ(rig.window.callsStartingWith("progress"),
@@ -142,7 +145,7 @@ TEST(Check, StopRequestEndsTheBookAfterTheCurrentDocument) {
     rig.window.onProcessMessages = [&rig] { rig.state.StopRequested = true; };
     IdboekClick(rig.env);
     EXPECT_EQ(dumpList(rig.state), "hy!phen\t1:1:-1:-1:-1:-1::-1:1:-1\n");
-    EXPECT_EQ(rig.journal(), (std::vector<std::string>{"open " + kDataDir + "alpha.indd window=false",
+    EXPECT_EQ(rig.journal(), (std::vector<std::string>{"open " + kHostDataDir + "alpha.indd window=false",
                                                         "close alpha.indd save=no"}));
     EXPECT_FALSE(rig.state.StopRequested);
     EXPECT_EQ(rig.window.status, "Stopped: 1 words so far") << "not a complete-looking count";
@@ -159,17 +162,23 @@ TEST(Check, FileNamesThatCouldBreakTheScriptAreEscaped) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cesurix-check-names";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    const std::string names[] = {"line\nbreak.indd", "para\u2028sep.indd", "tail\\.indd",
-                                 "x');app.documents.item(0).close(); ('.indd"};
+    std::vector<std::string> names = {"x');app.documents.item(0).close(); ('.indd"};
+#ifndef _WIN32
+    // Windows file names hold neither control characters nor a backslash. U+2028 they may hold,
+    // but wine as CTest starts it cannot create that name (it stores names in the Unix locale).
+    names.insert(names.end(), {"para\u2028sep.indd", "line\nbreak.indd", "tail\\.indd"});
+#endif
     std::vector<std::string> paths;
     for (const std::string& name : names) {
-        paths.push_back((dir / name).string());
-        std::ofstream(paths.back()) << readFile(kDataDir + "alpha.indd");
+        // Through UTF-16: a narrow path is in the system's code page on Windows.
+        const std::filesystem::path file = dir / std::filesystem::path(utf8ToUtf16(name));
+        paths.push_back(utf16ToUtf8(file.u16string()));
+        std::filesystem::copy_file(kDataDir + "alpha.indd", file);
     }
     HostRig rig("story-session.json");
-    ASSERT_TRUE(ScanDocuments(rig.env, paths, false));
+    ASSERT_TRUE(ScanDocuments(rig.env, paths, false)) << testing::PrintToString(rig.messages.shown);
     ASSERT_EQ(rig.state.WordList.count(), 1);
-    EXPECT_EQ(rig.state.WordList.occurrences(0)->count(), 4);
+    EXPECT_EQ(rig.state.WordList.occurrences(0)->count(), static_cast<int>(paths.size()));
     EXPECT_TRUE(rig.messages.shown.empty());
     EXPECT_EQ(rig.host->openDocumentNames(), (std::vector<std::string>{"story.indd", "o'brien.indd"}));
     std::filesystem::remove_all(dir);
@@ -211,7 +220,10 @@ TEST(Check, DocumentsOfTheSameNameEachGiveTheirOwnLines) {
     // Two documents of one name from different folders: the active one, and each of a file
     // list, must be read, not the first of that name. Names that could end or alter a script
     // literal too.
-    const std::string names[] = {"a.indd", R"(o'brien\\x.indd)", R"(line\nbreak\u2028\".indd)"};
+    std::vector<std::string> names = {"a.indd", R"(line\nbreak\u2028\".indd)"};
+#ifndef _WIN32
+    names.push_back(R"(o'brien\\x.indd)"); // a backslash separates folders on Windows
+#endif
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         auto host = StandinHost::loadText(R"({"format": "cesurix-session/1", "documents": [
@@ -233,6 +245,9 @@ TEST(Check, DocumentsOfTheSameNameEachGiveTheirOwnLines) {
 }
 
 TEST(Check, FileNamesThatAreNotUtf8AreCheckedAndClosed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names are UTF-16: every one reaches the program as UTF-8";
+#endif
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cesurix-check-bytes\xE9";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);

@@ -27,6 +27,8 @@ using checktest::readFile;
 namespace fs = std::filesystem;
 
 const std::string kDataDir = std::string(CESURIX_TEST_DATA) + "/check/";
+// The data folder as the stand-in names its documents ("Z:\work\..." under wine).
+const std::string kHostDataDir = fs::absolute(kDataDir).lexically_normal().string();
 
 /// UTF-16LE with byte-order mark and CR LF line ends, as the save command writes.
 std::string workFileBytes(const std::vector<std::string>& lines) {
@@ -64,7 +66,7 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    std::string folder() const { return m_dir.string() + "/"; }
+    std::string folder() const { return (m_dir / "").string(); }
     std::string joined() const { return folder() + kJoinedListName; }
 
     CheckRig rig;
@@ -214,7 +216,7 @@ TEST_F(FileCommands, InDesignFilesGoToTheCheckWhateverFollows) {
     EXPECT_EQ(words(rig.state), (std::vector<std::string>{"ano!ther", "fi!nal", "hy!phen"}));
     EXPECT_EQ(rig.state.LastFileCheck,
               (std::vector<std::string>{kDataDir + "gamma.indd", kDataDir + "beta.indd"}));
-    EXPECT_EQ(rig.state.DefaultFolder, kDataDir);
+    EXPECT_EQ(rig.state.DefaultFolder, kHostDataDir);
     EXPECT_EQ(rig.window.callsStartingWith("ShowWordList").size(), 1u);
 
     // A text file dropped after an InDesign file goes to the check too, where InDesign

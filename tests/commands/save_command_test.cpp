@@ -99,7 +99,10 @@ TEST_F(SaveCommand, SaveIntoAFolderThatIsAFileFailsWithItsName) {
         commands::SaveLists(state, messages);
         FAIL() << "no error";
     } catch (const ListFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot write \"" + state.DefaultFolder + "hyphens.txt\": Not a directory");
+        // The system's reason follows ("Not a directory" here, another wording on Windows).
+        const std::string told = "Cannot write \"" + state.DefaultFolder + "hyphens.txt\": ";
+        EXPECT_EQ(std::string(e.what()).rfind(told, 0), 0u) << e.what();
+        EXPECT_GT(std::string(e.what()).size(), told.size()) << e.what();
     }
     EXPECT_EQ(readBytes(path("plain")), "x");
 }
@@ -190,7 +193,9 @@ TEST_F(SaveCommand, TheThreeFilesAreReplacedTogetherOrNotAtAll) {
         commands::SaveLists(state, messages);
         ADD_FAILURE() << "no error";
     } catch (const ListFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot write \"" + path(kAlphabeticFileName) + "\": Is a directory");
+        const std::string told = "Cannot write \"" + path(kAlphabeticFileName) + "\": ";
+        EXPECT_EQ(std::string(e.what()).rfind(told, 0), 0u) << e.what();
+        EXPECT_GT(std::string(e.what()).size(), told.size()) << e.what();
     }
     EXPECT_EQ(readBytes(oldWork), "old work");
     EXPECT_EQ(readBytes(oldPerPage), "old per page");

@@ -31,7 +31,8 @@ protected:
     void TearDown() override { std::filesystem::remove_all(m_folder); }
 
     std::string path(const std::string& name) const { return (m_folder / name).string(); }
-    std::string folder() const { return m_folder.string() + "/"; }
+    // With the system's own separator at its end, as a folder chosen in the program ends.
+    std::string folder() const { return (m_folder / "").string(); }
 
     std::string write(const std::string& name, const std::string& bytes) const {
         std::ofstream(path(name), std::ios::binary) << bytes;

@@ -123,7 +123,7 @@ TEST(CheckCli, ExitStatusSaysWhatWentWrong) {
         {"active", 1, "error: InDesign is not running"},
         {"--session /nonexistent/session.json active", 1, "error: "},
         {"open /nonexistent/list.txt", 0, ""},
-        {"--save --out '' active", 2, "--out needs a folder, not an empty name"},
+        {"--save --out " + quoted("") + " active", 2, "--out needs a folder, not an empty name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -237,6 +237,9 @@ TEST(CheckCli, OnlyACtrlZInTheFilesOwnEncodingIsCutOff) {
 }
 
 TEST(CheckCli, ControlCharactersInNamesAreEscapedOnStderr) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names cannot hold control characters";
+#endif
     const TempFolder dir("escaped");
     const fs::path empty = dir / "a\nb\tc.txt";
     writeFile(empty, "");

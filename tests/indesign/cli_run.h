@@ -122,7 +122,9 @@ inline CliRun runCheck(const std::string& checkBinary, const std::string& argume
         for (const char c : bytes)
             if (c != '\r')
                 text->push_back(c);
-        std::filesystem::remove(*file);
+        // Wine may close the ended child's handle a moment late; a temporary file left is harmless.
+        std::error_code ignored;
+        std::filesystem::remove(*file, ignored);
     }
     return run;
 }

@@ -28,8 +28,9 @@ TEST(DemoGolden, BookCheckGivesTheGoldenRowsFilesJournalAndCalls) {
         SCOPED_TRACE(name);
         EXPECT_EQ(cli::readFile(out / name), cli::readFile(golden / name));
     }
-    const std::string samples = (fs::path(CESURIX_SOURCE_DIR) / "samples/demo").string();
-    EXPECT_NE(run.err.find("host: open " + samples + "/brood.indd window=false\nstatus: Hyphenations from "
+    // As the stand-in names a book's document: absolute and normal ("Z:\...\brood.indd" under wine).
+    const std::string brood = fs::absolute(fs::path(CESURIX_SOURCE_DIR) / "samples/demo/brood.indd").lexically_normal().string();
+    EXPECT_NE(run.err.find("host: open " + brood + " window=false\nstatus: Hyphenations from "
                            "document 3 story 1\nhost: close brood.indd save=no\n"),
               std::string::npos)
         << run.err;

@@ -1,6 +1,7 @@
 #include "indesign/jump.h"
 
 #include <memory>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,8 @@ TEST_F(JumpTest, SelectsTheLastWordOfTheLineInTheReopenedBookDocument) {
         {"table cell", inCell, "story 1 table 1 cell 2 line 1 word -1 \"con\""},
         {"footnote", inFootnote, "story 1 footnote 1 line 1 word -1 \"wan\""},
     };
-    const std::string path = kData + "chapter2.indd";
+    // As the stand-in names the book's document: absolute and normal ("Z:\..." under wine).
+    const std::string path = std::filesystem::absolute(kData + "chapter2.indd").lexically_normal().string();
     bool first = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -182,7 +182,7 @@ TEST(ReviewCli, ADamagedOrForeignAcceptedFileIsToldAndHidesNothing) {
 
 TEST(ReviewCli, UsageOfTheReviewOptions) {
     EXPECT_EQ(runCheck("--accepted x.txt active").status, 2);
-    EXPECT_EQ(runCheck("--review --accepted '' active").status, 2);
+    EXPECT_EQ(runCheck("--review --accepted " + cli::quoted("") + " active").status, 2);
     const CliRun help = runCheck("--help");
     EXPECT_NE(help.out.find("--review"), std::string::npos);
     EXPECT_NE(help.out.find("--accepted FILE"), std::string::npos);
