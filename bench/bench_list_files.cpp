@@ -82,13 +82,18 @@ BENCHMARK_CAPTURE(BM_Save, per_page, core::SavePerPage, splitList, kPerPageFileN
 BENCHMARK_CAPTURE(BM_Save, alphabetic, core::SaveAlphabetic, mergedList, kAlphabeticFileName)
     ->Unit(benchmark::kMillisecond);
 
-void BM_SaveLists(benchmark::State& state) {
-    testsupport::NullMessages messages;
-    ProgramState program;
+// A merged list of 150,000 words as a check leaves it, saved into the benchmarks' folder.
+void mergedListToSave(ProgramState& program, MessagePort& messages) {
     program.CollationLocale = "en_US";
     program.DefaultFolder = folder().string() + "/";
     fillOccurrences(program.WordList, distinctHyphenatedWords(150'000), kOccurrences);
     commands::SortAndMerge(program, messages);
+}
+
+void BM_SaveLists(benchmark::State& state) {
+    testsupport::NullMessages messages;
+    ProgramState program;
+    mergedListToSave(program, messages);
     for (auto _ : state)
         commands::SaveLists(program, messages);
     int64_t bytes = 0;
@@ -118,10 +123,7 @@ std::string fileBytes(const fs::path& path) {
 void BM_SaveAgainstWrites(benchmark::State& state) {
     testsupport::NullMessages messages;
     ProgramState program;
-    program.CollationLocale = "en_US";
-    program.DefaultFolder = folder().string() + "/";
-    fillOccurrences(program.WordList, distinctHyphenatedWords(150'000), kOccurrences);
-    commands::SortAndMerge(program, messages);
+    mergedListToSave(program, messages);
     std::vector<double> saves;
     std::vector<double> writes;
     for (auto _ : state) {

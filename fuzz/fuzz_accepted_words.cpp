@@ -6,30 +6,18 @@
 #include <fstream>
 #include <string>
 
-#include <unistd.h>
 
 #include "core/accepted_words.h"
 #include "core/list_file_output.h"
+
+#include "scratch_file.h"
 
 namespace {
 
 char g_scratchName[] = "/tmp/cesurix_fuzz_accepted_XXXXXX";
 
-void removeScratchFile() {
-    ::unlink(g_scratchName);
-}
-
-// One file for the whole run, rewritten for every input and removed at exit.
 const std::string& scratchFile() {
-    static const std::string path = [] {
-        const int fd = ::mkstemp(g_scratchName);
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        std::atexit(removeScratchFile);
-        return std::string(g_scratchName);
-    }();
-    return path;
+    return fuzzsupport::scratchFile(g_scratchName);
 }
 
 } // namespace

@@ -8,31 +8,19 @@
 #include <string_view>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "core/hyphenrec.h"
 #include "core/list_files.h"
 #include "core/word_list.h"
 
+#include "scratch_file.h"
+
 namespace {
 
 char g_scratchName[] = "/tmp/cesurix_fuzz_work_file_XXXXXX";
 
-void removeScratchFile() {
-    ::unlink(g_scratchName);
-}
-
-// One file for the whole run, rewritten for every input and removed at exit.
 const std::string& scratchFile() {
-    static const std::string path = [] {
-        const int fd = ::mkstemp(g_scratchName);
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        std::atexit(removeScratchFile);
-        return std::string(g_scratchName);
-    }();
-    return path;
+    return fuzzsupport::scratchFile(g_scratchName);
 }
 
 bool sameList(const TMyStringList& a, const TMyStringList& b) {
