@@ -58,11 +58,10 @@ protected:
 };
 
 std::string utf16File(const std::vector<std::string>& lines) {
-    std::string bytes = "\xFF\xFE";
+    std::u16string text;
     for (const std::string& line : lines)
-        for (const char c : line + "\r\n")
-            bytes += std::string{c, '\0'};
-    return bytes;
+        text += std::u16string(line.begin(), line.end()) + u"\r\n";
+    return utf16le(text);
 }
 
 TEST_F(ReviewCommands, RemovedWordsAreAcceptedHiddenCountedAndShownAgain) {

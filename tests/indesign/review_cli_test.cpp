@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "core/review_patterns.h"
+#include "tests/core/list_files_fixture.h"
 #include "tests/host/temp_folder.h"
 #include "tests/indesign/cli_run.h"
 
@@ -50,11 +51,10 @@ std::map<std::string, std::string> flagsByWord(const std::string& out) {
 
 /// UTF-16LE with byte-order mark and CR LF, from ASCII lines.
 std::string utf16File(const std::vector<std::string>& lines) {
-    std::string bytes = "\xFF\xFE";
+    std::u16string text;
     for (const std::string& line : lines)
-        for (const char c : line + "\r\n")
-            bytes += std::string{c, '\0'};
-    return bytes;
+        text += std::u16string(line.begin(), line.end()) + u"\r\n";
+    return utf16le(text);
 }
 
 /// The review document in a folder of its own, where the accepted file and the saves go.
