@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-
 #include "core/hyphenrec.h"
 #include "core/treclist.h"
 #include "core/word_list.h"
+#include "tests/support/word_lists.h"
 
 // A fresh folder per test, removed afterwards.
 class ListFileFolder : public ::testing::Test {
@@ -66,9 +66,4 @@ inline std::unique_ptr<hyphenrec> record(int story, int line, int footnote, int 
                                                  std::move(page), pageline, bookdoc, inlineframe});
 }
 
-inline std::vector<std::u16string> wordsOf(const TMyStringList& list) {
-    std::vector<std::u16string> words;
-    for (int i = 0; i < list.count(); ++i)
-        words.push_back(list.word(i));
-    return words;
-}
+using testsupport::wordsOf;
