@@ -152,7 +152,7 @@ bool sameFile(const util::FileStatus& a, const util::FileStatus& b) {
 }
 
 std::string folderEntry(const std::string& path, const char* name) {
-    return (fs::path(path).parent_path() / name).string();
+    return util::fromFsPath(util::toFsPath(path).parent_path() / name);
 }
 
 
@@ -268,7 +268,7 @@ bool CopyOneFile(const std::string& source, const std::string& destination,
         return false;
     }
     std::error_code error;
-    const std::string dest = fs::absolute(destination, error).string();
+    const std::string dest = util::fromFsPath(fs::absolute(util::toFsPath(destination), error));
     if (error) {
         return false;
     }
@@ -276,7 +276,7 @@ bool CopyOneFile(const std::string& source, const std::string& destination,
     if (!DriveAccessible(destRoot)) {
         return false;
     }
-    const std::string folder = fs::path(dest).parent_path().string();
+    const std::string folder = util::fromFsPath(util::toFsPath(dest).parent_path());
     if (!FolderExists(folder)) {
         ForceFolders(folder);
     }
@@ -386,12 +386,12 @@ bool ForceFolders(const std::string& path) {
     if (FolderExists(folder)) {
         return true;
     }
-    const fs::path parent = fs::path(folder).parent_path();
-    if (parent == fs::path(folder)) {
+    const fs::path parent = util::toFsPath(folder).parent_path();
+    if (parent == util::toFsPath(folder)) {
         return true;
     }
     // A relative name without a folder part lies in the current folder, which exists.
-    if (!parent.empty() && !ForceFolders(parent.string())) {
+    if (!parent.empty() && !ForceFolders(util::fromFsPath(parent))) {
         return false;
     }
     // Another process may have created it meanwhile: what counts is that it exists.
@@ -403,7 +403,7 @@ std::string DriveRoot(const std::string& path) {
         return {};
     }
     std::error_code error;
-    fs::path current = fs::absolute(path, error).lexically_normal();
+    fs::path current = fs::absolute(util::toFsPath(path), error).lexically_normal();
     if (error) {
         return "/";
     }
@@ -412,7 +412,7 @@ std::string DriveRoot(const std::string& path) {
     }
     // The nearest existing folder, then up while the parent lies on the same device.
     util::FileStatus info;
-    while (!util::StatusOfPath(current.string(), info) || !info.folder) {
+    while (!util::StatusOfPath(util::fromFsPath(current), info) || !info.folder) {
         if (current == current.root_path() || current.empty()) {
             return "/";
         }
@@ -421,12 +421,12 @@ std::string DriveRoot(const std::string& path) {
     while (current != current.root_path()) {
         const fs::path parent = current.parent_path();
         util::FileStatus parentInfo;
-        if (!util::StatusOfPath(parent.string(), parentInfo) || parentInfo.device != info.device) {
+        if (!util::StatusOfPath(util::fromFsPath(parent), parentInfo) || parentInfo.device != info.device) {
             break;
         }
         current = parent;
     }
-    std::string root = current.string();
+    std::string root = util::fromFsPath(current);
     if (root.empty() || !util::isPathSeparator(root.back())) {
         root += '/';
     }
@@ -455,9 +455,9 @@ bool IsWritableCD(const std::string& /*root*/) {
 
 uint32_t FileSizeOf(const std::string& path) {
     std::error_code error;
-    const fs::path absolute = fs::absolute(path, error);
+    const fs::path absolute = fs::absolute(util::toFsPath(path), error);
     util::FileStatus info;
-    if (path.empty() || error || !util::StatusOfPath(absolute.string(), info) || !info.regular) {
+    if (path.empty() || error || !util::StatusOfPath(util::fromFsPath(absolute), info) || !info.regular) {
         return 0;
     }
     return static_cast<uint32_t>(static_cast<uint64_t>(info.size));

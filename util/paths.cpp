@@ -1,5 +1,7 @@
 #include "util/paths.h"
 
+#include "util/utf.h"
+
 namespace util {
 
 std::string FolderOfPath(const std::string& path) {
@@ -10,6 +12,22 @@ std::string FolderOfPath(const std::string& path) {
 std::string_view fileNameOf(std::string_view path) {
     const size_t slash = path.find_last_of(kPathSeparators);
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::filesystem::path toFsPath(const std::string& path) {
+#ifdef _WIN32
+    return std::filesystem::path(pathToUtf16(path));
+#else
+    return std::filesystem::path(path);
+#endif
+}
+
+std::string fromFsPath(const std::filesystem::path& path) {
+#ifdef _WIN32
+    return utf16ToPath(path.u16string());
+#else
+    return path.string();
+#endif
 }
 
 } // namespace util

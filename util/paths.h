@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,11 @@ std::string FolderOfPath(const std::string& path);
 /// What follows the last separator of a path: the whole path when it has none, empty when it
 /// ends with one.
 std::string_view fileNameOf(std::string_view path);
+
+/// The program's paths are UTF-8 (on Linux: bytes) but std::filesystem reads a narrow path in
+/// the system's code page on Windows, losing what the code page cannot hold. These two convert
+/// without loss on both.
+std::filesystem::path toFsPath(const std::string& path);
+std::string fromFsPath(const std::filesystem::path& path);
 
 } // namespace util

@@ -237,6 +237,18 @@ TEST_F(FileUtilsTest, ForceFoldersCreatesAllMissingLevels) {
     EXPECT_TRUE(ForceFolders("/"));
 }
 
+TEST_F(FileUtilsTest, FolderNamesNoCodePageHoldsWork) {
+    // UTF-8, as the program's paths are: on Windows no single-byte code page holds these.
+    const std::string folder = m_dir.string() + "/\u0395\u03bb\u03bb\u03ac\u03b4\u03b1 \u65e5\u672c/sub";
+    const std::string copy = folder + "/copy.txt";
+    EXPECT_TRUE(CopyOneFile(write("source.txt", "content"), copy));
+    EXPECT_TRUE(FolderExists(folder));
+    EXPECT_EQ(FileSizeOf(copy), 7u);
+    EXPECT_TRUE(ForceFolders(folder + "/deeper/"));
+    EXPECT_TRUE(FolderExists(folder + "/deeper"));
+    EXPECT_NE(DriveRoot(copy), "");
+}
+
 TEST_F(FileUtilsTest, ForceFoldersErrors) {
     try {
         ForceFolders("");
