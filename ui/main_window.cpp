@@ -778,8 +778,14 @@ void TForm1::EindeSaveClick() {
         return;
     const int current = commands::CurrentIndex(m_state);
     const std::u16string currentWord = current >= 0 ? m_state.WordList.word(current) : std::u16string();
-    const std::string kept = commands::SaveLists(m_state, m_messages);
-    // The save merges the list again and works out the flags anew.
+    // The save merges the list again and works out the flags anew, even when it fails part-way.
+    std::string kept;
+    try {
+        kept = commands::SaveLists(m_state, m_messages);
+    } catch (...) {
+        commands::RefilterList(m_state, *this, currentWord);
+        throw;
+    }
     commands::RefilterList(m_state, *this, currentWord);
     m_state.ListModified = false;
     showModified();
