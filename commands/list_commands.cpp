@@ -10,7 +10,33 @@
 
 namespace commands {
 
-int CurrentIndex(ListState& list) {
+namespace {
+
+int shownRows(const ListState& list) {
+    return list.Shown.rows(list.WordList.count());
+}
+
+/// What the status line adds while the view shows part of the list.
+std::string shownSuffix(const ListState& list) {
+    return list.Shown.on() ? "; " + std::to_string(shownRows(list)) + " shown" : std::string();
+}
+
+/// After the list gained or lost entries: the row nearest `entry` that is shown becomes
+/// current; none shown empties the edit field.
+void showNear(ProgramState& state, WindowPort& window, int entry) {
+    const int rows = shownRows(state);
+    if (rows == 0) {
+        window.setEditText(u"");
+        window.UpdateButtons(true);
+        return;
+    }
+    SetCurrentRow(state, std::min(state.Shown.rowFrom(entry), rows - 1));
+    ShowCurrentWord(state, window);
+}
+
+} // namespace
+
+int CurrentRow(ListState& list) {
     ListViewPort* view = list.Showlist;
     if (!view)
         return -1;
@@ -22,21 +48,34 @@ int CurrentIndex(ListState& list) {
     return view->focusedRow();
 }
 
-void SetCurrentIndex(ListState& list, int index) {
+void SetCurrentRow(ListState& list, int row) {
     ListViewPort* view = list.Showlist;
-    if (index < 0 || index >= list.WordList.count() || !view)
+    if (row < 0 || row >= shownRows(list) || !view)
         return;
     list.FocusBusy = true;
     view->beginUpdate();
     // Rows are virtual, so the walk from the focused (or first) row to row i reduces to
     // whether the view has that many rows.
-    if (view->rowCount() > index) {
-        view->setFocusedRow(index);
-        view->selectOnly(index);
-        view->scrollIntoView(index);
+    if (view->rowCount() > row) {
+        view->setFocusedRow(row);
+        view->selectOnly(row);
+        view->scrollIntoView(row);
     }
     view->endUpdate();
     list.FocusBusy = false;
+}
+
+int CurrentIndex(ListState& list) {
+    const int row = CurrentRow(list);
+    return row < 0 ? -1 : list.Shown.entryOf(row);
+}
+
+void SetCurrentIndex(ListState& list, int index) {
+    if (index < 0 || index >= list.WordList.count())
+        return;
+    const int row = list.Shown.rowOf(index);
+    if (row >= 0)
+        SetCurrentRow(list, row);
 }
 
 std::u16string VSGetText(const ProgramState& state, int row) {
@@ -60,22 +99,27 @@ std::u16string VSGetText(const ProgramState& state, int row) {
     return text;
 }
 
+std::string ListStatusText(const ProgramState& state) {
+    if (state.WordList.count() == 0)
+        return "No hyphenated words" + state.Review.status;
+    return std::to_string(state.WordList.count()) + " words in list; " + std::to_string(state.HyphenationCount) +
+           " hyphenations" + state.Review.status + shownSuffix(state);
+}
+
 void ShowWordList(ProgramState& state, WindowPort& window) {
-    TMyStringList& list = state.WordList;
-    if (list.count() == 0) {
+    FilterFlaggedWords(state);
+    if (state.WordList.count() == 0) {
         if (state.Showlist)
             state.Showlist->setRowCount(0);
         window.setEditText(u"");
-        window.ShowStatus("No hyphenated words" + state.Review.status);
+        window.ShowStatus(ListStatusText(state));
         window.UpdateButtons(true);
         return;
     }
-    window.ShowStatus(std::to_string(list.count()) + " words in list; " +
-                      std::to_string(state.HyphenationCount) + " hyphenations" + state.Review.status);
+    window.ShowStatus(ListStatusText(state));
     if (state.Showlist)
-        state.Showlist->setRowCount(list.count());
-    SetCurrentIndex(state, 0);
-    ShowCurrentWord(state, window);
+        state.Showlist->setRowCount(shownRows(state));
+    showNear(state, window, 0);
 }
 
 void ShowCurrentWord(ProgramState& state, WindowPort& window) {
@@ -93,28 +137,30 @@ void ShowCurrentWord(ProgramState& state, WindowPort& window) {
 }
 
 void NextItemClick(ProgramState& state, WindowPort& window) {
-    TMyStringList& list = state.WordList;
-    if (list.count() == 0)
+    if (shownRows(state) == 0)
         return;
-    const int current = CurrentIndex(state);
-    SetCurrentIndex(state, current == -1 ? 0 : current + 1);
+    const int current = CurrentRow(state);
+    SetCurrentRow(state, current == -1 ? 0 : current + 1);
     ShowCurrentWord(state, window);
 }
 
 void PrevItemClick(ProgramState& state, WindowPort& window) {
-    TMyStringList& list = state.WordList;
-    if (list.count() == 0)
+    if (shownRows(state) == 0)
         return;
-    const int current = CurrentIndex(state);
-    SetCurrentIndex(state, current == -1 ? 0 : current - 1);
+    const int current = CurrentRow(state);
+    SetCurrentRow(state, current == -1 ? 0 : current - 1);
     ShowCurrentWord(state, window);
 }
 
 void DeleteClick(ProgramState& state, WindowPort& window) {
+    RemoveEntry(state, window, CurrentIndex(state));
+}
+
+void RemoveEntry(ProgramState& state, WindowPort& window, int k) {
     TMyStringList& list = state.WordList;
-    const int k = CurrentIndex(state);
     if (k < 0 || k >= list.count())
         return;
+    const int row = state.Shown.rowOf(k);
     NoteRemovedWord(state.Review, list.word(k));
     state.DeletedWords.insert(state.DeletedWords.begin(), DeletedEntry{list.word(k), list.takeOccurrences(k)});
     state.ListModified = true;
@@ -127,12 +173,14 @@ void DeleteClick(ProgramState& state, WindowPort& window) {
     // The entry goes before its row, so a view that reads rows while removing one sees the
     // list as it will be.
     list.remove(k);
-    if (view)
-        view->removeRow(k);
+    state.Shown.removeEntry(k);
+    if (view && row >= 0)
+        view->removeRow(row);
     if (list.count() > 0) {
-        SetCurrentIndex(state, k < list.count() ? k : list.count() - 1);
-        ShowCurrentWord(state, window);
-        window.ShowStatus(std::to_string(list.count()) + " words in list");
+        // A hidden entry leaves the current word as it is.
+        if (row >= 0)
+            showNear(state, window, state.Shown.entryOf(std::min(row, shownRows(state) - 1)));
+        window.ShowStatus(std::to_string(list.count()) + " words in list" + shownSuffix(state));
     } else {
         window.ShowStatus("List is empty");
     }
@@ -174,18 +222,19 @@ void MNUndeleteClick(ProgramState& state, WindowPort& window) {
     } else {
         list.insert(i, std::move(entry.word), std::move(entry.occurrences));
     }
+    // A word the filter hides comes back hidden; the shown word after it becomes current.
+    state.Shown.insertEntry(i, state.Shown.on() && IsFlaggedEntry(list, i));
     if (view)
-        view->setRowCount(list.count());
-    SetCurrentIndex(state, i);
+        view->setRowCount(shownRows(state));
+    showNear(state, window, i);
     if (view)
         view->endUpdate();
-    ShowCurrentWord(state, window);
-    window.ShowStatus(std::to_string(list.count()) + " words in lijst");
+    window.ShowStatus(std::to_string(list.count()) + " words in lijst" + shownSuffix(state));
 }
 
 PopupEntries afbrpopPopup(const ProgramState& state) {
     PopupEntries entries;
-    entries.Delete1 = state.WordList.count() > 0;
+    entries.Delete1 = shownRows(state) > 0;
     entries.MNUndelete = !state.DeletedWords.empty();
     return entries;
 }
@@ -199,13 +248,13 @@ ToolbarStates toolbarStates(ProgramState& state, bool enabled, bool checkRunning
         states.OptiesBtn = states.EindeBtn = true;
         return states;
     }
-    TMyStringList& list = state.WordList;
-    const int n = list.count();
-    const int k = CurrentIndex(state);
+    // Walking and removing go by the rows shown; the save takes the whole list.
+    const int n = shownRows(state);
+    const int k = CurrentRow(state);
     states.DelAfbrBtn = n > 0 && k != -1;
     states.NextItem = n > 0 && k < n - 1;
     states.PrevItem = n > 0 && k > 0;
-    states.EindeSaveBtn = n > 0;
+    states.EindeSaveBtn = state.WordList.count() > 0;
     states.OptiesBtn = states.AfbrSpeed = states.EindeBtn = true;
     return states;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "commands/review_state.h"
+#include "commands/row_filter.h"
 #include "core/word_list.h"
 #include "indesign/include_options.h"
 
@@ -19,8 +20,10 @@ class ListViewPort;
 struct ListState {
     TMyStringList WordList;
     /// The list view bound to the word list; null: none (the current word is then none).
-    /// The view's focused row is the current word.
+    /// The view's focused row shows the current word.
     ListViewPort* Showlist = nullptr;
+    /// Which entries the view's rows show ("Show flagged words only"); off: row i is entry i.
+    RowFilter Shown;
     /// Set while the current word is being set, so that the selection does not move it back.
     bool FocusBusy = false;
     int HyphenationCount = 0;

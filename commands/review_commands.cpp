@@ -126,4 +126,58 @@ void SaveReviewFiles(ProgramState& state, ListFileSet& files, MessagePort& messa
     files.write(acceptedPath, [&words](Utf16Output& out) { core::writeAcceptedText(words, out); });
 }
 
+bool IsFlaggedEntry(const TMyStringList& list, int index) {
+    return (core::EntryFlags(list, index) & review::kAllFlags) != 0;
+}
+
+void FilterFlaggedWords(ListState& list) {
+    if (list.Shown.on())
+        list.Shown.build(list.WordList.count(), [&list](int i) { return IsFlaggedEntry(list.WordList, i); });
+}
+
+namespace {
+
+/// Shows the rows of the filter as it now is, with the row of `entry`, or the next shown
+/// one, current.
+void showRowsFrom(ProgramState& state, WindowPort& window, int entry) {
+    const int rows = state.Shown.rows(state.WordList.count());
+    if (ListViewPort* view = state.Showlist) {
+        view->beginUpdate();
+        view->setRowCount(rows);
+        view->endUpdate();
+    }
+    if (rows == 0) {
+        window.setEditText(u"");
+        window.UpdateButtons(true);
+        return;
+    }
+    SetCurrentRow(state, std::min(state.Shown.rowFrom(std::max(entry, 0)), rows - 1));
+    ShowCurrentWord(state, window);
+}
+
+} // namespace
+
+void ShowFlaggedOnly(ProgramState& state, WindowPort& window, bool on) {
+    const int current = CurrentIndex(state);
+    if (on && state.Review.on) {
+        state.Shown.turnOn();
+        FilterFlaggedWords(state);
+    } else {
+        state.Shown.clear();
+    }
+    showRowsFrom(state, window, current);
+    window.ShowStatus(ListStatusText(state));
+}
+
+void RefilterList(ProgramState& state, WindowPort& window, const std::u16string& current) {
+    if (!state.Shown.on())
+        return;
+    FilterFlaggedWords(state);
+    const TMyStringList& list = state.WordList;
+    int entry = 0;
+    while (entry < list.count() && list.word(entry) != current)
+        ++entry;
+    showRowsFrom(state, window, entry < list.count() ? entry : 0);
+}
+
 } // namespace commands

@@ -4,8 +4,10 @@
 #include <vector>
 
 class ListFileSet;
+class TMyStringList;
 class MessagePort;
 class WindowPort;
+struct ListState;
 struct ProgramState;
 struct ReviewState;
 
@@ -33,5 +35,18 @@ void ShowAcceptedWords(ProgramState& state, WindowPort& window, MessagePort& mes
 /// held, the words removed from the list and those left out as accepted). An accepted file
 /// that cannot be read is left as it is and told in an information message.
 void SaveReviewFiles(ProgramState& state, ListFileSet& files, MessagePort& messages);
+
+/// Whether one of the entry's occurrences carries a flag.
+bool IsFlaggedEntry(const TMyStringList& list, int index);
+/// While "Show flagged words only" is on: builds its rows anew, the flagged words of the list.
+void FilterFlaggedWords(ListState& list);
+/// "Show flagged words only": on (with the review on), the view shows only the words with a
+/// flagged occurrence; off, all words. The current word stays current when shown, else the
+/// next shown word (or the last) is. The status line tells the counts.
+void ShowFlaggedOnly(ProgramState& state, WindowPort& window, bool on);
+/// After the list or its flags changed under the view (a save): the filter's rows built anew,
+/// the word `current` current again when it is shown, else the next shown word. Nothing
+/// while the filter is off.
+void RefilterList(ProgramState& state, WindowPort& window, const std::u16string& current);
 
 } // namespace commands

@@ -412,7 +412,9 @@ void TForm1::createOptionsMenu() {
     MNConvert->setObjectName("MNConvert");
     MNConvert->setToolTip(tr("Converts the word field between a number and a Roman numeral"));
     connect(MNConvert, &QAction::triggered, this, [this] { guarded([&] { MNConvertClick(); }); });
-    m_reviewMenu = new ReviewMenu(OptiePop, m_state, [this] { guarded([&] { commands::ShowAcceptedWords(m_state, *this, m_messages); }); }, this);
+    m_reviewMenu = new ReviewMenu(
+        OptiePop, m_state, [this] { guarded([&] { commands::ShowAcceptedWords(m_state, *this, m_messages); }); },
+        [this](bool on) { guarded([&] { FlaggedOnlyClick(on); }); }, this);
 
     OptiePop->addSeparator(); // N2
     MNOver = OptiePop->addAction(tr("&About"));
@@ -715,6 +717,10 @@ bool TForm1::runCheck(const std::function<void(commands::CheckEnvironment&)>& ch
     } endOfCheck{*this, m_state.WordList.clearCount()};
     commands::CheckEnvironment env = environment();
     check(env);
+    // A list shown without being built anew (a numbered list) gets the filter's rows too.
+    const int entries = m_state.WordList.count();
+    if (m_state.Shown.on() && (m_state.Shown.entries() != entries || VS->rowCount() != m_state.Shown.rows(entries)))
+        commands::RefilterList(m_state, *this, {});
     return true;
 }
 
@@ -770,7 +776,17 @@ void TForm1::MNRestoreClick() {
 void TForm1::EindeSaveClick() {
     if (checkRunning())
         return;
-    const std::string kept = commands::SaveLists(m_state, m_messages);
+    const int current = commands::CurrentIndex(m_state);
+    const std::u16string currentWord = current >= 0 ? m_state.WordList.word(current) : std::u16string();
+    // The save merges the list again and works out the flags anew, even when it fails part-way.
+    std::string kept;
+    try {
+        kept = commands::SaveLists(m_state, m_messages);
+    } catch (...) {
+        commands::RefilterList(m_state, *this, currentWord);
+        throw;
+    }
+    commands::RefilterList(m_state, *this, currentWord);
     m_state.ListModified = false;
     showModified();
     if (!kept.empty())
@@ -894,7 +910,7 @@ void TForm1::VSClick() {
     const int row = VS->focusedRow();
     if (row == -1)
         return;
-    commands::SetCurrentIndex(m_state, row);
+    commands::SetCurrentRow(m_state, row);
     ShowCurrentWord();
 }
 
@@ -932,9 +948,10 @@ void TForm1::DeleteClick() {
 void TForm1::MNUndeleteClick() {
     if (checkRunning() || m_state.DeletedWords.empty())
         return;
+    // The word brought back, which the filter may hide: then it is not the current word.
+    std::u16string word = m_state.DeletedWords.front().word;
     commands::MNUndeleteClick(m_state, *this);
-    if (const int current = commands::CurrentIndex(m_state); current >= 0)
-        m_redoWords.push_back(m_state.WordList.word(current));
+    m_redoWords.push_back(std::move(word));
     showModified();
 }
 
@@ -945,12 +962,23 @@ void TForm1::MNRedeleteClick() {
     m_redoWords.pop_back();
     for (int i = 0; i < m_state.WordList.count(); ++i) {
         if (m_state.WordList.word(i) == word) {
-            commands::SetCurrentIndex(m_state, i);
-            commands::DeleteClick(m_state, *this);
+            commands::RemoveEntry(m_state, *this, i);
             showModified();
             return;
         }
     }
+}
+
+void TForm1::FlaggedOnlyClick(bool on) {
+    if (checkRunning()) {
+        // The list is being built: the filter takes effect when it is shown.
+        if (on && m_state.Review.on)
+            m_state.Shown.turnOn();
+        else
+            m_state.Shown.clear();
+        return;
+    }
+    commands::ShowFlaggedOnly(m_state, *this, on);
 }
 
 void TForm1::afbrpopPopup() {

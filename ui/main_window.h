@@ -130,6 +130,8 @@ public:
     void MNUndeleteClick();
     /// Takes back the last Undo: the word it brought back is removed again.
     void MNRedeleteClick();
+    /// "Show flagged words only" turned on or off.
+    void FlaggedOnlyClick(bool on);
     void afbrpopPopup();
     void excla1Click(int tag);
 

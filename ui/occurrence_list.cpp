@@ -94,7 +94,10 @@ void TForm1::VSDblClick() {
     if (row == -1)
         return;
     std::vector<hyphenrec> occurrences;
-    if (const Treclist* records = m_state.WordList.occurrences(row)) {
+    const int entry = m_state.Shown.entryOf(row);
+    if (entry < 0 || entry >= m_state.WordList.count())
+        return;
+    if (const Treclist* records = m_state.WordList.occurrences(entry)) {
         for (int i = 0; i < records->count(); ++i)
             if (const hyphenrec* rec = records->record(i))
                 occurrences.push_back(*rec);

@@ -24,16 +24,22 @@ int WordListModel::rowCount(const QModelIndex& parent) const {
 QVariant WordListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows)
         return {};
-    if (role != Qt::DisplayRole)
-        return m_removing < 0 ? ReviewRowData(m_state, index.row(), role) : QVariant();
-    int entry = index.row();
+    if (role != Qt::DisplayRole && m_removing >= 0)
+        return {};
+    int row = index.row();
     if (m_removing >= 0) {
         // The list lost the entry before the view is told: the later rows have moved up.
-        if (entry == m_removing)
+        if (row == m_removing)
             return QString();
-        if (entry > m_removing)
-            --entry;
+        if (row > m_removing)
+            --row;
     }
+    // A row the list no longer has (the view not yet told) shows nothing.
+    const int entry = m_state.Shown.entryOf(row);
+    if (entry < 0)
+        return role == Qt::DisplayRole ? QVariant(QString()) : QVariant();
+    if (role != Qt::DisplayRole)
+        return ReviewRowData(m_state, entry, role);
     const std::u16string text = commands::VSGetText(m_state, entry);
     return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
 }

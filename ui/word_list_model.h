@@ -7,7 +7,8 @@
 
 struct ProgramState;
 
-/// The rows of `VS`: row i is entry i of the word list, its text asked for only when painted.
+/// The rows of `VS`: row i shows entry i of the word list, or the entry the filter (`Shown`)
+/// maps it to, its text asked for only when painted.
 /// The model keeps its own row count, as the list view of the design does, so the list can
 /// change under it until the view is told the new count.
 class WordListModel final : public QAbstractListModel {

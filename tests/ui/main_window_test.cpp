@@ -174,8 +174,8 @@ TEST_F(Window, OptionsMenuHasEveryEntryWithItsStartState) {
     }
     EXPECT_TRUE(action(*form, "excla1")->actionGroup() &&
                 action(*form, "excla1")->actionGroup()->isExclusive());
-    EXPECT_EQ(menu(*form, "OptiePop")->actions().size(), 11)
-        << "2 checks, Restore, N4, Include, Display, Roman numerals, the review's two, N2, About";
+    EXPECT_EQ(menu(*form, "OptiePop")->actions().size(), 12)
+        << "2 checks, Restore, N4, Include, Display, Roman numerals, the review's three, N2, About";
     EXPECT_TRUE(form->state().Include.mettabel && form->state().Include.metfootnotes);
 
     action(*form, "pagenumbers")->trigger();

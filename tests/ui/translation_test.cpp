@@ -151,6 +151,8 @@ TEST_F(TranslatedWindow, DutchThroughout) {
         {"3 words in list; 4 hyphenations", "3 woorden in lijst; 4 afbrekingen"},
         {"41 words in list", "41 woorden in lijst"},
         {"42 words in lijst", "42 woorden in lijst"},
+        {"41 words in list; 7 shown", "41 woorden in lijst; 7 getoond"},
+        {"42 words in lijst; 8 shown", "42 woorden in lijst; 8 getoond"},
         {"No hyphenated words", "Geen afgebroken woorden"},
         {"a text of no known form", "a text of no known form"},
     };

@@ -115,6 +115,14 @@
         <source>Cannot write %1: %2</source>
         <translation>Cannot write %1: %2</translation>
     </message>
+    <message>
+        <source>%1 words in list; %2 shown</source>
+        <translation>%1 words in list; %2 shown</translation>
+    </message>
+    <message>
+        <source>%1 words in lijst; %2 shown</source>
+        <translation>%1 words in lijst; %2 shown</translation>
+    </message>
 </context>
 <context>
     <name>OpenDialog</name>
@@ -155,6 +163,10 @@
     <message>
         <source>&amp;Show accepted words</source>
         <translation>&amp;Show accepted words</translation>
+    </message>
+    <message>
+        <source>Show &amp;flagged words only</source>
+        <translation>Show &amp;flagged words only</translation>
     </message>
 </context>
 <context>

@@ -115,6 +115,14 @@
         <source>Cannot write %1: %2</source>
         <translation>Kan %1 niet schrijven: %2</translation>
     </message>
+    <message>
+        <source>%1 words in list; %2 shown</source>
+        <translation>%1 woorden in lijst; %2 getoond</translation>
+    </message>
+    <message>
+        <source>%1 words in lijst; %2 shown</source>
+        <translation>%1 woorden in lijst; %2 getoond</translation>
+    </message>
 </context>
 <context>
     <name>OpenDialog</name>
@@ -155,6 +163,10 @@
     <message>
         <source>&amp;Show accepted words</source>
         <translation>&amp;Goedgekeurde woorden tonen</translation>
+    </message>
+    <message>
+        <source>Show &amp;flagged words only</source>
+        <translation>A&amp;lleen gemarkeerde woorden tonen</translation>
     </message>
 </context>
 <context>

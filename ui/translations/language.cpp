@@ -17,6 +17,8 @@ const char* const kCommandTexts[] = {
     QT_TRANSLATE_NOOP("CommandTexts", "%1 words in list; %2 hyphenations"),
     QT_TRANSLATE_NOOP("CommandTexts", "%1 words in list"),
     QT_TRANSLATE_NOOP("CommandTexts", "%1 words in lijst"),
+    QT_TRANSLATE_NOOP("CommandTexts", "%1 words in list; %2 shown"),
+    QT_TRANSLATE_NOOP("CommandTexts", "%1 words in lijst; %2 shown"),
     QT_TRANSLATE_NOOP("CommandTexts", "%1 woorden"),
     QT_TRANSLATE_NOOP("CommandTexts", "No hyphenated words"),
     QT_TRANSLATE_NOOP("CommandTexts", "List is empty"),
