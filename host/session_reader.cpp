@@ -1,16 +1,11 @@
 #include "host/session_reader.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
-#include <system_error>
-#include <thread>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
@@ -665,42 +660,6 @@ BookModel readBookFileAs(const std::string& full) {
     return readBookAs<Value>(readWholeFile(full), full);
 }
 
-/// A document file's reading: its model, or what the reading threw.
-struct DocumentReading {
-    std::optional<DocumentModel> model;
-    std::exception_ptr fault;
-};
-
-/// Reads document files on as many threads as there are cores (at most four): the documents
-/// are nearly all of a session's reading. Each file's fault is kept for the caller to raise
-/// where reading one after the other would have raised it.
-template <class Value>
-std::vector<DocumentReading> readDocumentFilesAtOnce(const std::vector<std::string>& paths) {
-    std::vector<DocumentReading> readings(paths.size());
-    std::atomic<size_t> next = 0;
-    const auto work = [&] {
-        for (size_t i = next++; i < paths.size(); i = next++) {
-            try {
-                readings[i].model = readDocumentFileAs<Value>(paths[i]);
-            } catch (...) {
-                readings[i].fault = std::current_exception();
-            }
-        }
-    };
-    const size_t helpers = std::min<size_t>({std::max(std::thread::hardware_concurrency(), 1u), 4, paths.size()});
-    std::vector<std::thread> threads;
-    try {
-        for (size_t i = 1; i < helpers; ++i)
-            threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // No thread to spare: this one reads them all.
-    }
-    work();
-    for (std::thread& thread : threads)
-        thread.join();
-    return readings;
-}
-
 template <class Value>
 SessionModel readSessionRoot(const Value& root, const std::string& baseFolder, const std::string& sourceName) {
     const Where where{sourceName, ""};
@@ -724,25 +683,15 @@ SessionModel readSessionRoot(const Value& root, const std::string& baseFolder, c
     if (const std::optional<Value> documents = root.field("documents")) {
         const Where documentsWhere = where.at("documents");
         const std::vector<Value> array = arrayValue(*documents, documentsWhere);
-        std::vector<std::string> files;
-        for (const Value& document : array)
-            if (document.isString())
-                files.push_back(resolve(std::string(document.text()), baseFolder));
-        std::vector<DocumentReading> readings = readDocumentFilesAtOnce<Value>(files);
-        size_t file = 0;
         std::set<std::string> paths;
         for (size_t i = 0; i < array.size(); ++i) {
             const Where documentWhere = documentsWhere.at(i);
-            if (array[i].isString()) {
-                DocumentReading& reading = readings[file++];
-                if (reading.fault)
-                    std::rethrow_exception(reading.fault);
-                session.documents.push_back(std::move(*reading.model));
-            } else if (array[i].isObject()) {
+            if (array[i].isString())
+                session.documents.push_back(readDocumentFileAs<Value>(resolve(std::string(array[i].text()), baseFolder)));
+            else if (array[i].isObject())
                 session.documents.push_back(readInlineDocument(array[i], documentWhere, baseFolder));
-            } else {
+            else
                 documentWhere.fail("expected a path or a document object");
-            }
             const std::string& path = session.documents.back().path;
             if (!path.empty() && !paths.insert(path).second)
                 documentWhere.fail("the document " + shortened(path) + " is open twice");

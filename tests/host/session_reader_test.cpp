@@ -181,8 +181,6 @@ TEST(SessionReader, ANamedFileWithAFaultIsNamedInTheMessage) {
     TempFolder folder;
     const std::string book = folder.write("b.indb", R"({"format": "cesurix-document/1"})");
     const std::string document = folder.write("d.indd", R"({"format": "cesurix-document/1", "pages": "1"})");
-    for (const char* name : {"ok.indd", "ok2.indd"})
-        folder.write(name, R"({"format": "cesurix-document/1"})");
     struct Case {
         std::string session;
         std::string message;
@@ -192,12 +190,6 @@ TEST(SessionReader, ANamedFileWithAFaultIsNamedInTheMessage) {
          book + ": unsupported format \"cesurix-document/1\"; expected \"cesurix-book/1\""},
         {sessionWith(R"("documents": ["d.indd"])"), document + ": pages: expected an array"},
         {sessionWith(R"("documents": ["."])"), folder.path() + ": is a folder, not a file"},
-        // The documents are read side by side; the message is still the first fault in order.
-        {sessionWith(R"("documents": ["ok.indd", "d.indd", "ok2.indd", "missing.indd"])"),
-         document + ": pages: expected an array"},
-        {sessionWith(R"("documents": ["ok.indd", 7, "d.indd"])"), "s.json: documents[1]: expected a path or a document object"},
-        {sessionWith(R"("documents": ["ok.indd", "ok.indd", "d.indd"])"),
-         "s.json: documents[1]: the document " + folder.file("ok.indd") + " is open twice"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
