@@ -204,6 +204,14 @@ void BM_CheckAgainstPython(benchmark::State& bench) {
 }
 BENCHMARK(BM_CheckAgainstPython)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+/// The stand-in's start: the session with the book and its ten open documents read.
+void BM_LoadBookSession(benchmark::State& bench) {
+    const fs::path session = bookFolder() / "session.json";
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(StandinHost::load(session.string()));
+}
+BENCHMARK(BM_LoadBookSession)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 /// The host's share: the same walk and the same host calls as the check, without analysis.
 void BM_HostFetchOnly(benchmark::State& bench) {
     const std::unique_ptr<StandinHost> host = StandinHost::load((bookFolder() / "session.json").string());
