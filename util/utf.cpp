@@ -95,10 +95,13 @@ std::u16string utf8ToUtf16(std::string_view text) {
 }
 
 void appendUtf8ToUtf16(std::u16string& out, std::string_view text) {
-    // No byte gives more than one unit but a four-byte sequence, which gives two.
     const size_t held = out.size();
     out.resize(held + text.size());
-    char16_t* put = out.data() + held;
+    out.resize(static_cast<size_t>(writeUtf8AsUtf16(text, out.data() + held) - out.data()));
+}
+
+char16_t* writeUtf8AsUtf16(std::string_view text, char16_t* put) {
+    // No byte gives more than one unit but a four-byte sequence, which gives two.
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
@@ -135,7 +138,7 @@ void appendUtf8ToUtf16(std::u16string& out, std::string_view text) {
             *put++ = static_cast<char16_t>(c);
         }
     }
-    out.resize(static_cast<size_t>(put - out.data()));
+    return put;
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {
