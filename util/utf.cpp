@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -105,7 +108,21 @@ char16_t* writeUtf8AsUtf16(std::string_view text, char16_t* put) {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
-        // Runs of ASCII, the bulk of most text, eight bytes at a time.
+#ifdef __SSE2__
+        // Runs of ASCII, the bulk of most text, sixteen bytes at a time where the processor
+        // widens them in two steps.
+        while (end - p >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(block) != 0)
+                break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(put), _mm_unpacklo_epi8(block, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(put + 8), _mm_unpackhi_epi8(block, zero));
+            p += 16;
+            put += 16;
+        }
+#endif
+        // Runs of ASCII, eight bytes at a time.
         while (end - p >= 8) {
             uint64_t block;
             std::memcpy(&block, p, sizeof block);
