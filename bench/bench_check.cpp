@@ -232,8 +232,9 @@ void BM_HostFetchOnly(benchmark::State& bench) {
             if (opened)
                 document = app->call(kDispOpen, {Variant(path), Variant(false)}).toObject();
             // The scripts name the document by its position, as the check's do.
+            const ObjectRef open = app->getObject(kDispDocuments);
             int32_t position = 0;
-            while (documents->item(position + 1)->getText(kDispFullName) != path)
+            while (open->item(position + 1)->getText(kDispFullName) != path)
                 ++position;
             const std::string prefix = "app.documents[" + std::to_string(position) + "].stories[";
             const ObjectRef stories = document->getObject(kDispStories);
