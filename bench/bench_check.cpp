@@ -204,6 +204,14 @@ void BM_CheckAgainstPython(benchmark::State& bench) {
 }
 BENCHMARK(BM_CheckAgainstPython)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+/// The stand-in's start: the session with the book and its ten open documents read.
+void BM_LoadBookSession(benchmark::State& bench) {
+    const fs::path session = bookFolder() / "session.json";
+    for (auto _ : bench)
+        benchmark::DoNotOptimize(StandinHost::load(session.string()));
+}
+BENCHMARK(BM_LoadBookSession)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 /// The host's share: the same walk and the same host calls as the check, without analysis.
 void BM_HostFetchOnly(benchmark::State& bench) {
     const std::unique_ptr<StandinHost> host = StandinHost::load((bookFolder() / "session.json").string());
@@ -223,18 +231,23 @@ void BM_HostFetchOnly(benchmark::State& bench) {
             const bool opened = !document;
             if (opened)
                 document = app->call(kDispOpen, {Variant(path), Variant(false)}).toObject();
-            const std::u16string name = path.substr(path.rfind(u'/') + 1);
+            // The scripts name the document by its position, as the check's do.
+            const ObjectRef open = app->getObject(kDispDocuments);
+            int32_t position = 0;
+            while (open->item(position + 1)->getText(kDispFullName) != path)
+                ++position;
+            const std::string prefix = "app.documents[" + std::to_string(position) + "].stories[";
             const ObjectRef stories = document->getObject(kDispStories);
             for (int32_t s = 1; s <= stories->count(); ++s) {
                 const ObjectRef story = stories->item(s);
                 if (story->getObject(kDispLines)->count() < 2)
                     continue;
-                std::u16string script = u"app.documents.item('" + name + u"').stories[";
-                for (const char c : std::to_string(s - 1))
-                    script += static_cast<char16_t>(c);
-                script += u"].lines.everyItem().contents";
+                const std::string script = prefix + std::to_string(s - 1) + "].lines.everyItem().contents";
                 fetched += static_cast<long>(
-                    app->call(kDispDoScript, {Variant(script), Variant(kScriptLanguageJavaScript)}).toArray().size());
+                    app->call(kDispDoScript, {Variant(std::u16string(script.begin(), script.end())),
+                                              Variant(kScriptLanguageJavaScript)})
+                        .toArray()
+                        .size());
                 const ObjectRef tables = story->getObject(kDispTables);
                 for (int32_t t = 1; t <= tables->count(); ++t) {
                     const ObjectRef cells = tables->item(t)->getObject(kDispCells);

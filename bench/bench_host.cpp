@@ -1,6 +1,7 @@
 // The stand-in host at the size of a large check: 1,000,000 lines of about 60 characters in
 // 20 documents of 50 stories. Measures loading the session, and fetching every story's lines
-// with one script per story against one 'pcnt' call per line.
+// with one script per story (by name, and by position as the check asks) against one 'pcnt' call
+// per line.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -66,6 +67,28 @@ void BM_LoadSession(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kDocuments * kStoriesPerDocument * kLinesPerStory);
 }
 BENCHMARK(BM_LoadSession)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The check's own form, the document by its position: the host answers it without the engine
+// while no other script has run in it, so this runs before the scripts by name.
+void BM_LinesByPositionScriptPerStory(benchmark::State& state) {
+    sharedHost();
+    const ObjectRef application = CreateInDesign(7);
+    for (auto _ : state) {
+        int64_t lines = 0;
+        for (int d = 0; d < kDocuments; ++d) {
+            for (int s = 0; s < kStoriesPerDocument; ++s) {
+                const std::string script =
+                    "app.documents[" + std::to_string(d) + "].stories[" + std::to_string(s) + "].lines.everyItem().contents";
+                const Variant result = application->call(
+                    kDispDoScript, {Variant(std::u16string(script.begin(), script.end())), Variant(kScriptLanguageJavaScript)});
+                lines += static_cast<int64_t>(result.toArray().size());
+            }
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetItemsProcessed(state.iterations() * kDocuments * kStoriesPerDocument * kLinesPerStory);
+}
+BENCHMARK(BM_LinesByPositionScriptPerStory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LinesByScriptPerStory(benchmark::State& state) {
     StandinHost& host = sharedHost();

@@ -35,6 +35,13 @@ Treclist* TMyStringList::occurrences(int index) const {
 
 int TMyStringList::add(std::u16string word, std::unique_ptr<Treclist> occurrences) {
     const int index = count();
+    if (m_gapLength == 0) {
+        // A full list grows at its end as a vector does, without making empty entries ahead
+        // (a check appends a million).
+        m_mergedBy = nullptr;
+        m_entries.push_back(Entry{std::move(word), std::move(occurrences)});
+        return index;
+    }
     insert(index, std::move(word), std::move(occurrences));
     return index;
 }

@@ -462,6 +462,33 @@ void fatal(void*, const char* message) {
     std::abort();
 }
 
+/// Reads a whole number written as JavaScript writes an index: "0" or digits without a
+/// leading zero, at most nine of them.
+bool readIndex(std::u16string_view& text, size_t& value) {
+    size_t digits = 0;
+    value = 0;
+    while (digits < text.size() && text[digits] >= u'0' && text[digits] <= u'9')
+        value = value * 10 + static_cast<size_t>(text[digits++] - u'0');
+    if (digits == 0 || digits > 9 || (digits > 1 && text[0] == u'0'))
+        return false;
+    text.remove_prefix(digits);
+    return true;
+}
+
+bool skip(std::u16string_view& text, std::u16string_view expected) {
+    if (!text.starts_with(expected))
+        return false;
+    text.remove_prefix(expected.size());
+    return true;
+}
+
+/// The document and story indexes of a script in the check's own form for a story's lines,
+/// "app.documents[D].stories[S].lines.everyItem().contents"; false for any other script.
+bool readLinesScript(std::u16string_view script, size_t& d, size_t& s) {
+    return skip(script, u"app.documents[") && readIndex(script, d) && skip(script, u"].stories[") &&
+           readIndex(script, s) && script == u"].lines.everyItem().contents";
+}
+
 } // namespace
 
 ScriptEngine::ScriptEngine(HostState& host) : m_host(host) {
@@ -494,6 +521,23 @@ ScriptEngine::~ScriptEngine() {
 }
 
 Variant ScriptEngine::run(const std::u16string& script) {
+    // The check's question for a story's lines is answered from the model as the engine would
+    // answer it, while no other script has had the chance to change what `app` means. Indexes
+    // out of range go to the engine for its error.
+    if (!m_otherScriptRun) {
+        size_t d = 0;
+        size_t s = 0;
+        if (!readLinesScript(script, d, s)) {
+            m_otherScriptRun = true;
+        } else if (d < m_host.documents.size() && s < m_host.documents[d]->model.stories.size()) {
+            const LineTexts& lines = m_host.documents[d]->model.stories[s].lines;
+            VariantArray items;
+            items.reserve(lines.size());
+            for (const std::u16string_view line : lines)
+                items.emplace_back(line);
+            return Variant(std::move(items));
+        }
+    }
     pushText(m_context, script);
     const duk_int_t failed = duk_peval(m_context);
     if (failed) {

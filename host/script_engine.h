@@ -33,4 +33,6 @@ private:
     // room is not grown afresh for each.
     std::u16string m_resultText;
     std::vector<size_t> m_resultEnds;
+    /// Whether a script other than the check's question for a story's lines has run.
+    bool m_otherScriptRun = false;
 };

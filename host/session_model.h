@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // What the stand-in InDesign holds, as read from its session, book and document files.
@@ -29,6 +31,26 @@ struct FramePlacement {
 struct FrameModel {
     FramePlacement placement;
     int lineCount = 0; ///< lines of the story it holds, following the previous frame's
+};
+
+/// An allocator whose resize leaves new elements unset, for buffers written right after.
+template <class T>
+struct UnsetOnResize : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetOnResize<U>;
+    };
+    UnsetOnResize() = default;
+    template <class U>
+    UnsetOnResize(const UnsetOnResize<U>&) noexcept {}
+    template <class U>
+    void construct(U* at) noexcept {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
 };
 
 /// The lines of a text flow, laid end to end in one UTF-16 buffer: a story of many thousand lines
@@ -71,7 +93,7 @@ public:
     size_t size() const { return m_starts.size() - 1; }
     bool empty() const { return size() == 0; }
     std::u16string_view operator[](size_t line) const {
-        return std::u16string_view(m_text).substr(m_starts[line], m_starts[line + 1] - m_starts[line]);
+        return text().substr(m_starts[line], m_starts[line + 1] - m_starts[line]);
     }
     Iterator begin() const { return {this, 0}; }
     Iterator end() const { return {this, size()}; }
@@ -79,22 +101,28 @@ public:
     /// Offsets of each line's start in the flow, then the flow's length: size() + 1 values.
     const std::vector<size_t>& starts() const { return m_starts; }
     /// Every line, end to end.
-    const std::u16string& text() const { return m_text; }
+    std::u16string_view text() const { return {m_text.data(), m_text.size()}; }
 
     void reserve(size_t lines, size_t units) {
         m_starts.reserve(lines + 1);
         m_text.reserve(units);
     }
     void push_back(std::u16string_view line) {
-        m_text.append(line);
+        m_text.insert(m_text.end(), line.begin(), line.end());
         m_starts.push_back(m_text.size());
     }
-    /// For writers that append to text() in place: closes the line written since the last one.
-    std::u16string& openText() { return m_text; }
-    void closeLine() { m_starts.push_back(m_text.size()); }
+    /// For writers that fill the text in place: room for `units` more units at its end, each
+    /// line closed at its end with closeLine, and the room left over given back with endText.
+    char16_t* room(size_t units) {
+        const size_t held = m_text.size();
+        m_text.resize(held + units);
+        return m_text.data() + held;
+    }
+    void closeLine(const char16_t* end) { m_starts.push_back(static_cast<size_t>(end - m_text.data())); }
+    void endText(const char16_t* end) { m_text.resize(static_cast<size_t>(end - m_text.data())); }
 
 private:
-    std::u16string m_text;
+    std::vector<char16_t, UnsetOnResize<char16_t>> m_text;
     std::vector<size_t> m_starts{0};
 };
 

@@ -350,11 +350,14 @@ LineTexts readLines(const Value& object, const Where& where) {
             linesWhere.at(i).fail("expected a string");
         bytes += array[i].text().size();
     }
+    // No line has more UTF-16 units than UTF-8 bytes: the room is made once for the flow.
     lines.reserve(array.size(), bytes);
+    char16_t* put = lines.room(bytes);
     for (const Value& line : array) {
-        appendUtf8ToUtf16(lines.openText(), line.text());
-        lines.closeLine();
+        put = writeUtf8AsUtf16(line.text(), put);
+        lines.closeLine(put);
     }
+    lines.endText(put);
     return lines;
 }
 

@@ -228,20 +228,20 @@ ObjectRef ConnectForCheck(int inDesignVersion) {
 void ScanTable(const ObjectRef& table, int32_t number, LineContext& context, TMyStringList& list) {
     context.table = number;
     ResetOnExit resetCell(context.cell);
-    const int32_t cellCount = table->getObject(kDispCells)->count();
+    // The cells and each cell's lines are asked for once, not again for every line: each
+    // call crosses to InDesign.
+    const ObjectRef cells = table->getObject(kDispCells);
+    const int32_t cellCount = cells->count();
     std::vector<std::u16string> lines;
     for (int32_t c = 1; c <= cellCount; ++c) {
         context.cell = c;
-        const int32_t lineCount = table->getObject(kDispCells)->item(c)->getObject(kDispLines)->count();
+        const ObjectRef lineObjects = cells->item(c)->getObject(kDispLines);
+        const int32_t lineCount = lineObjects->count();
         if (lineCount < 2)
             continue;
         lines.clear();
         for (int32_t l = 1; l <= lineCount; ++l)
-            lines.push_back(table->getObject(kDispCells)
-                                ->item(c)
-                                ->getObject(kDispLines)
-                                ->item(l)
-                                ->getText(kDispContents));
+            lines.push_back(lineObjects->item(l)->getText(kDispContents));
         analyseSequence(lines, context, list);
     }
 }

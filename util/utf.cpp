@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -95,14 +98,31 @@ std::u16string utf8ToUtf16(std::string_view text) {
 }
 
 void appendUtf8ToUtf16(std::u16string& out, std::string_view text) {
-    // No byte gives more than one unit but a four-byte sequence, which gives two.
     const size_t held = out.size();
     out.resize(held + text.size());
-    char16_t* put = out.data() + held;
+    out.resize(static_cast<size_t>(writeUtf8AsUtf16(text, out.data() + held) - out.data()));
+}
+
+char16_t* writeUtf8AsUtf16(std::string_view text, char16_t* put) {
+    // No byte gives more than one unit but a four-byte sequence, which gives two.
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
-        // Runs of ASCII, the bulk of most text, eight bytes at a time.
+#ifdef __SSE2__
+        // Runs of ASCII, the bulk of most text, sixteen bytes at a time where the processor
+        // widens them in two steps.
+        while (end - p >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            if (_mm_movemask_epi8(block) != 0)
+                break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(put), _mm_unpacklo_epi8(block, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(put + 8), _mm_unpackhi_epi8(block, zero));
+            p += 16;
+            put += 16;
+        }
+#endif
+        // Runs of ASCII, eight bytes at a time.
         while (end - p >= 8) {
             uint64_t block;
             std::memcpy(&block, p, sizeof block);
@@ -135,7 +155,7 @@ void appendUtf8ToUtf16(std::u16string& out, std::string_view text) {
             *put++ = static_cast<char16_t>(c);
         }
     }
-    out.resize(static_cast<size_t>(put - out.data()));
+    return put;
 }
 
 std::string utf16ToUtf8(std::u16string_view text) {

@@ -10,6 +10,8 @@
 std::u16string utf8ToUtf16(std::string_view text);
 /// utf8ToUtf16, appended to out.
 void appendUtf8ToUtf16(std::u16string& out, std::string_view text);
+/// utf8ToUtf16, written from `out` on: at most text.size() units. Returns the end of what it wrote.
+char16_t* writeUtf8AsUtf16(std::string_view text, char16_t* out);
 /// Malformed UTF-8 bytes become U+FFFD each.
 std::u32string utf8ToUtf32(std::string_view text);
 /// The code point of the valid UTF-8 sequence that `text` starts with, and its length in

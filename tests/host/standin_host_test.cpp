@@ -316,6 +316,49 @@ TEST_F(StandinHostTest, ScriptErrorsReachTheCaller) {
                 HasSubstr("unsupported script language 1"));
 }
 
+// The check's script for a story's lines is answered without the engine while no other script
+// has run: the answers, errors included, must be the engine's, and a script that redefines
+// `app` must still be obeyed.
+TEST_F(StandinHostTest, TheStoryLinesScriptAnswersAsTheEngineDoes) {
+    folder.write("wide.indd", R"({ "format": "cesurix-document/1", "stories": [ { "lines":
+        ["caf\u00e9 \ud83d\ude00", "", "\u00ad\u2028end"] }, { "lines": [] } ] })");
+    app()->call(kDispOpen, {Variant(hostPath("wide.indd")), Variant(false)});
+    const auto run = [&](const std::u16string& script) {
+        return app()->call(kDispDoScript, {Variant(script), Variant(kScriptLanguageJavaScript)});
+    };
+    const std::u16string scripts[] = {
+        u"app.documents[0].stories[0].lines.everyItem().contents",
+        u"app.documents[2].stories[0].lines.everyItem().contents",
+        u"app.documents[2].stories[1].lines.everyItem().contents",
+    };
+    const std::u16string faulty[] = {
+        u"app.documents[3].stories[0].lines.everyItem().contents",
+        u"app.documents[0].stories[2].lines.everyItem().contents",
+    };
+    std::vector<Variant> direct;
+    std::vector<std::string> directErrors;
+    for (const std::u16string& script : scripts)
+        direct.push_back(run(script));
+    for (const std::u16string& script : faulty)
+        directErrors.push_back(errorOf([&] { run(script); }));
+    EXPECT_EQ(direct[0].toArray().size(), 3u);
+    EXPECT_EQ(direct[1], Variant(VariantArray{Variant(u"caf\u00E9 \U0001F600"), Variant(u""),
+                                              Variant(u"\u00AD\u2028end")}));
+    EXPECT_TRUE(direct[2].toArray().empty());
+    EXPECT_THAT(directErrors, ElementsAre(HasSubstr("Index out of range: the application has 3 documents"),
+                                          HasSubstr("there is no story 2")));
+
+    // Any other script, even a harmless one, sends the same questions to the engine.
+    run(u"1");
+    for (size_t i = 0; i < std::size(scripts); ++i)
+        EXPECT_EQ(run(scripts[i]), direct[i]);
+    for (size_t i = 0; i < std::size(faulty); ++i)
+        EXPECT_EQ(errorOf([&] { run(faulty[i]); }), directErrors[i]);
+    run(u"app = { documents: [ { stories: [ { lines: { everyItem: function () {"
+        u" return { contents: ['mine'] }; } } } ] } ] }");
+    EXPECT_EQ(run(scripts[0]), Variant(VariantArray{Variant(u"mine")}));
+}
+
 // A result's elements are read once each, getters included, whatever mix of values it holds.
 TEST_F(StandinHostTest, ScriptResultsAreReadOnceIntoPlainValues) {
     const auto run = [&](const char16_t* script) {

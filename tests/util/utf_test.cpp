@@ -18,6 +18,9 @@ TEST(Utf, Utf16FromUtf8ReplacesEachMalformedByte) {
         {"empty", "", u""},
         {"longer than one conversion piece", std::string(300, 'a') + "\xC3\xA9",
          std::u16string(300, u'a') + u"\u00E9"},
+        {"ASCII runs broken inside a block of sixteen",
+         std::string(13, 'a') + "\xC3\xA9" + std::string(17, 'b') + "\x80" + std::string(16, 'c'),
+         std::u16string(13, u'a') + u"\u00E9" + std::u16string(17, u'b') + u"\uFFFD" + std::u16string(16, u'c')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
