@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/ansi_codepage.h"
+#include "core/collation.h"
 #include "core/decimal.h"
 #include "core/file_bytes.h"
 #include "core/ordering.h"
@@ -224,7 +225,128 @@ size_t countLinesAtLeast(std::u16string_view text) {
 
 const hyphenrec kNoLocation{0, 0, -1, -1, -1, -1, "", -1, -1, -1};
 
-bool loadText(TMyStringList& list, std::u16string_view text) {
+// Each distinct word of a text once, viewed where it lies, numbered in the order first seen.
+class DistinctWords final {
+public:
+    uint32_t idOf(std::u16string_view word) {
+        const auto hash = static_cast<uint32_t>(std::hash<std::u16string_view>()(word));
+        size_t slot = hash & (m_table.size() - 1);
+        for (; m_table[slot].idPlusOne != 0; slot = (slot + 1) & (m_table.size() - 1))
+            if (m_table[slot].hash == hash && m_words[m_table[slot].idPlusOne - 1] == word)
+                return m_table[slot].idPlusOne - 1;
+        const auto id = static_cast<uint32_t>(m_words.size());
+        m_words.push_back(word);
+        m_table[slot] = {hash, id + 1};
+        if (m_words.size() * 2 > m_table.size())
+            grow();
+        return id;
+    }
+    const std::vector<std::u16string_view>& words() const { return m_words; }
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t idPlusOne = 0;
+    };
+    void grow() {
+        std::vector<Slot> grown(m_table.size() * 2);
+        for (const Slot& s : m_table) {
+            if (s.idPlusOne == 0)
+                continue;
+            size_t to = s.hash & (grown.size() - 1);
+            while (grown[to].idPlusOne != 0)
+                to = (to + 1) & (grown.size() - 1);
+            grown[to] = s;
+        }
+        m_table = std::move(grown);
+    }
+
+    std::vector<Slot> m_table = std::vector<Slot>(1024);
+    std::vector<std::u16string_view> m_words;
+};
+
+struct ReadPair {
+    uint32_t word;
+    std::unique_ptr<hyphenrec> rec; ///< nullptr for a word without a location
+};
+
+// The read pairs merged as SortAndMerge merges the list of one entry per pair: the pairs of
+// words equal under the collation (once lowercased) become one entry, spelled as the first of
+// them and holding their records in file order; entries in collation order; empty words left
+// out. Ranking the distinct words gives the same groups and order as ranking every entry.
+void mergePairs(TMyStringList& list, const std::vector<std::u16string_view>& words, std::vector<ReadPair>& pairs,
+                const WordCollator& collator) {
+    TMyStringList lowered;
+    lowered.reserve(static_cast<int>(words.size()));
+    std::vector<int32_t> loweredOf(words.size(), -1);
+    for (size_t d = 0; d < words.size(); ++d)
+        if (!words[d].empty())
+            loweredOf[d] = lowered.add(LowercaseWord(words[d]));
+    const std::vector<uint32_t> ranks = CollationRanks(lowered, collator);
+    const uint32_t groups = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
+    std::vector<int32_t> spelling(groups, -1);
+    std::vector<std::unique_ptr<Treclist>> occurrences(groups);
+    for (ReadPair& pair : pairs) {
+        const int32_t entry = loweredOf[pair.word];
+        if (entry < 0)
+            continue;
+        const uint32_t group = ranks[static_cast<size_t>(entry)];
+        if (spelling[group] < 0)
+            spelling[group] = entry;
+        if (pair.rec) {
+            if (!occurrences[group])
+                occurrences[group] = std::make_unique<Treclist>();
+            occurrences[group]->add(std::move(pair.rec));
+        }
+    }
+    list.reserve(static_cast<int>(groups));
+    for (uint32_t group = 0; group < groups; ++group)
+        list.add(lowered.word(spelling[group]), std::move(occurrences[group]));
+    OrderByUnbrokenWord(list, collator);
+    list.markMerged(&collator);
+}
+
+struct MergeInto {
+    int& hyphenationCount;
+    const WordCollator& collator;
+};
+
+// The pairs of a work file from the first (`word`, `recordLine`) on, merged. An unreadable
+// record line leaves the pairs before it as the unmerged reading does, and gives false.
+bool loadMergedPairs(TMyStringList& list, LineReader& lines, std::u16string_view word,
+                     std::u16string_view recordLine, size_t pairsAtLeast, const MergeInto& merge) {
+    DistinctWords words;
+    std::vector<ReadPair> pairs;
+    pairs.reserve(pairsAtLeast);
+    hyphenrec rec;
+    bool readable = true;
+    for (;;) {
+        if (!ReadRecordLine(recordLine, rec)) {
+            readable = false;
+            break;
+        }
+        pairs.push_back({words.idOf(word), rec == kNoLocation ? nullptr : std::make_unique<hyphenrec>(std::move(rec))});
+        if (!lines.next(word) || !lines.next(recordLine))
+            break;
+    }
+    if (!readable) {
+        list.reserve(static_cast<int>(pairs.size()));
+        for (ReadPair& pair : pairs) {
+            std::unique_ptr<Treclist> occurrences;
+            if (pair.rec) {
+                occurrences = std::make_unique<Treclist>();
+                occurrences->add(std::move(pair.rec));
+            }
+            list.add(std::u16string(words.words()[pair.word]), std::move(occurrences));
+        }
+        return false;
+    }
+    merge.hyphenationCount = static_cast<int>(pairs.size());
+    mergePairs(list, words.words(), pairs, merge.collator);
+    return true;
+}
+
+bool loadText(TMyStringList& list, std::u16string_view text, const MergeInto* merge = nullptr) {
     LineReader lines(text);
     std::u16string_view word;
     std::u16string_view recordLine;
@@ -244,7 +366,10 @@ bool loadText(TMyStringList& list, std::u16string_view text) {
         return true;
     }
     // Two lines a pair; growing the list as it fills would move every entry twice.
-    list.reserve(static_cast<int>(std::min<size_t>(countLinesAtLeast(text) / 2, INT32_MAX)));
+    const size_t pairsAtLeast = std::min<size_t>(countLinesAtLeast(text) / 2, INT32_MAX);
+    if (merge)
+        return loadMergedPairs(list, lines, word, recordLine, pairsAtLeast, *merge);
+    list.reserve(static_cast<int>(pairsAtLeast));
     hyphenrec rec;
     for (;;) {
         if (!ReadRecordLine(recordLine, rec))
@@ -348,29 +473,60 @@ void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef
         putPerPageLine(out, list.word(ref.entry), *list.occurrences(ref.entry)->record(ref.record));
 }
 
-void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {
+namespace {
+
+// The alphabetic report's line of one entry: the word, then each occurrence that `recordAt`
+// gives for k = 0 .. count - 1 (nullptr for an emptied slot, left out).
+template <typename RecordAt>
+void putAlphabeticLine(Utf16Output& out, const std::u16string& word, int count, RecordAt recordAt) {
     constexpr std::u16string_view kFootnote = u" fn.";
-    constexpr size_t kOccurrenceUnits =
-        2 + kPageAndLineUnits + kFootnote.size() + kFootnoteUnits;
+    constexpr size_t kOccurrenceUnits = 2 + kPageAndLineUnits + kFootnote.size() + kFootnoteUnits;
+    out.commit(putText(out.room(word.size()), word));
+    bool first = true;
+    for (int k = 0; k < count; ++k) {
+        const hyphenrec* rec = recordAt(k);
+        if (!rec)
+            continue;
+        char16_t* p = out.room(rec->page.size() + kOccurrenceUnits);
+        p = putText(p, first ? u" " : u"; ");
+        first = false;
+        p = putPageAndLine(p, *rec);
+        p = putFootnote(p, *rec, kFootnote);
+        out.commit(p);
+    }
+    out.commit(putText(out.room(kLineEnd.size()), kLineEnd));
+}
+
+} // namespace
+
+void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {
     prefetchFirst(list);
     for (int i = 0; i < list.count(); ++i) {
         prefetchAhead(list, i);
-        const std::u16string& word = list.word(i);
-        out.commit(putText(out.room(word.size()), word));
         const Treclist* occurrences = list.occurrences(i);
-        bool first = true;
-        for (int k = 0; occurrences && k < occurrences->count(); ++k) {
-            const hyphenrec* rec = occurrences->record(k);
-            if (!rec)
-                continue;
-            char16_t* p = out.room(rec->page.size() + kOccurrenceUnits);
-            p = putText(p, first ? u" " : u"; ");
-            first = false;
-            p = putPageAndLine(p, *rec);
-            p = putFootnote(p, *rec, kFootnote);
-            out.commit(p);
-        }
-        out.commit(putText(out.room(kLineEnd.size()), kLineEnd));
+        putAlphabeticLine(out, list.word(i), occurrences ? occurrences->count() : 0,
+                          [occurrences](int k) { return occurrences->record(k); });
+    }
+}
+
+void writeAlphabeticText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out) {
+    // The order's records grouped by entry, each group in page order.
+    const auto n = static_cast<size_t>(list.count());
+    std::vector<size_t> start(n + 1, 0);
+    for (const OccurrenceRef& ref : order)
+        ++start[static_cast<size_t>(ref.entry) + 1];
+    for (size_t i = 1; i <= n; ++i)
+        start[i] += start[i - 1];
+    std::vector<const hyphenrec*> records(order.size());
+    {
+        std::vector<size_t> next(start.begin(), start.end() - 1);
+        for (const OccurrenceRef& ref : order)
+            records[next[static_cast<size_t>(ref.entry)]++] = list.occurrences(ref.entry)->record(ref.record);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const hyphenrec* const* first = records.data() + start[i];
+        putAlphabeticLine(out, list.word(static_cast<int>(i)), static_cast<int>(start[i + 1] - start[i]),
+                          [first](int k) { return first[k]; });
     }
 }
 
@@ -442,7 +598,9 @@ bool LoadWorkFileBytes(TMyStringList& list, std::string_view bytes, int ansiCode
     }
 }
 
-bool LoadWorkFile(TMyStringList& list, const std::string& path, int ansiCodePage) {
+namespace {
+
+bool loadFile(TMyStringList& list, const std::string& path, int ansiCodePage, const MergeInto* merge) {
     list.clear();
     try {
         FileBytes file;
@@ -451,12 +609,24 @@ bool LoadWorkFile(TMyStringList& list, const std::string& path, int ansiCodePage
         const std::string_view bytes = file.bytes();
         if constexpr (std::endian::native == std::endian::little) {
             if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
-                return loadText(list, std::u16string_view(file.units() + 1, (bytes.size() - 2) / 2));
+                return loadText(list, std::u16string_view(file.units() + 1, (bytes.size() - 2) / 2), merge);
         }
-        return loadText(list, decodeText(bytes, ansiCodePage));
+        return loadText(list, decodeText(bytes, ansiCodePage), merge);
     } catch (const std::exception&) {
         return false;
     }
+}
+
+} // namespace
+
+bool LoadWorkFile(TMyStringList& list, const std::string& path, int ansiCodePage) {
+    return loadFile(list, path, ansiCodePage, nullptr);
+}
+
+bool LoadMergedWorkFile(TMyStringList& list, const std::string& path, int& hyphenationCount,
+                        const WordCollator& collator, int ansiCodePage) {
+    const MergeInto merge{hyphenationCount, collator};
+    return loadFile(list, path, ansiCodePage, &merge);
 }
 
 bool IsWorkFile(const std::string& path) {

@@ -125,10 +125,12 @@ void sortAndMergeByRank(TMyStringList& list, const WordCollator& collator) {
         list.remove(i);
 }
 
+} // namespace
+
 // The same word broken at different places sorts side by side: by the word without its break
 // marks ("!" and "-") first, then by where it is first broken; words equal in both keep the
 // collation's order. Sort keys make it one byte comparison per pair, not one collation.
-void orderByUnbrokenWord(TMyStringList& list, const WordCollator& collator) {
+void OrderByUnbrokenWord(TMyStringList& list, const WordCollator& collator) {
     const int n = list.count();
     if (n < 2)
         return;
@@ -164,6 +166,8 @@ void orderByUnbrokenWord(TMyStringList& list, const WordCollator& collator) {
     if (!std::is_sorted(order.begin(), order.end()))
         list.reorder(order);
 }
+
+namespace {
 
 std::string padPage(const std::string& page) {
     constexpr size_t kWidth = 6;
@@ -203,7 +207,7 @@ std::string_view firstPart(std::string_view entry) {
 bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator& collator) {
     if (list.count() == 0)
         return true;
-    hyphenationCount = list.count();
+    hyphenationCount = SplitCount(list);
     try {
         std::vector<char> empty(list.count(), 0);
         for (int i = 0; i < list.count(); ++i) {
@@ -215,12 +219,21 @@ bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator
         }
         removeMarked(list, empty);
         sortAndMergeByRank(list, collator);
-        orderByUnbrokenWord(list, collator);
+        OrderByUnbrokenWord(list, collator);
     } catch (const ListError&) {
         return false;
     }
     list.markMerged(&collator);
     return true;
+}
+
+int SplitCount(const TMyStringList& list) {
+    int count = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const Treclist* occurrences = list.occurrences(i);
+        count += occurrences && occurrences->count() > 1 ? occurrences->count() : 1;
+    }
+    return count;
 }
 
 void SplitOccurrences(TMyStringList& list) {

@@ -13,9 +13,16 @@ namespace core {
 /// (case observed), each with all its occurrences; drops entries with an empty word. The words
 /// are ordered by the word without its break marks, then by the place of the break, so one
 /// word broken at several places stands together ("di!vision", "divi!sion"). Sets
-/// `hyphenationCount` to the count it started with; an empty list changes nothing. A list
+/// `hyphenationCount` to the SplitCount it started with; an empty list changes nothing. A list
 /// error ends the merge with the list as that step left it, and gives false.
 bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator& collator);
+
+/// The last step of SortAndMerge on a merged list in collation order: the same word broken at
+/// several places is brought together, ordered by where it is broken (a stable sort).
+void OrderByUnbrokenWord(TMyStringList& list, const WordCollator& collator);
+
+/// The entries SplitOccurrences would give: one per occurrence, one for an entry without any.
+int SplitCount(const TMyStringList& list);
 
 /// Splits every entry of k occurrences into k neighbouring entries of one occurrence each, in
 /// the order of its occurrence list. Entries without occurrences stay as they are.
