@@ -225,23 +225,28 @@ size_t countLinesAtLeast(std::u16string_view text) {
 
 const hyphenrec kNoLocation{0, 0, -1, -1, -1, -1, "", -1, -1, -1};
 
-// Each distinct word of a text once, viewed where it lies, numbered in the order first seen.
+// Each distinct word of a text once, numbered in the order first seen. The words are copied
+// side by side: looking one up then reads a few megabytes, not the whole text.
 class DistinctWords final {
 public:
     uint32_t idOf(std::u16string_view word) {
         const auto hash = static_cast<uint32_t>(std::hash<std::u16string_view>()(word));
         size_t slot = hash & (m_table.size() - 1);
         for (; m_table[slot].idPlusOne != 0; slot = (slot + 1) & (m_table.size() - 1))
-            if (m_table[slot].hash == hash && m_words[m_table[slot].idPlusOne - 1] == word)
+            if (m_table[slot].hash == hash && this->word(m_table[slot].idPlusOne - 1) == word)
                 return m_table[slot].idPlusOne - 1;
-        const auto id = static_cast<uint32_t>(m_words.size());
-        m_words.push_back(word);
+        const auto id = static_cast<uint32_t>(count());
+        m_text.append(word);
+        m_start.push_back(m_text.size());
         m_table[slot] = {hash, id + 1};
-        if (m_words.size() * 2 > m_table.size())
+        if (count() * 2 > m_table.size())
             grow();
         return id;
     }
-    const std::vector<std::u16string_view>& words() const { return m_words; }
+    size_t count() const { return m_start.size() - 1; }
+    std::u16string_view word(uint32_t id) const {
+        return std::u16string_view(m_text).substr(m_start[id], m_start[id + 1] - m_start[id]);
+    }
 
 private:
     struct Slot {
@@ -262,47 +267,75 @@ private:
     }
 
     std::vector<Slot> m_table = std::vector<Slot>(1024);
-    std::vector<std::u16string_view> m_words;
+    std::u16string m_text;
+    std::vector<size_t> m_start{0};
 };
 
 struct ReadPair {
+    std::u16string_view recordLine;
     uint32_t word;
-    std::unique_ptr<hyphenrec> rec; ///< nullptr for a word without a location
+    bool located; ///< false for kNoLocationRecord
 };
+
+std::unique_ptr<hyphenrec> readRecord(std::u16string_view recordLine) {
+    auto rec = std::make_unique<hyphenrec>();
+    ReadRecordLine(recordLine, *rec);
+    return rec;
+}
 
 // The read pairs merged as SortAndMerge merges the list of one entry per pair: the pairs of
 // words equal under the collation (once lowercased) become one entry, spelled as the first of
-// them and holding their records in file order; entries in collation order; empty words left
-// out. Ranking the distinct words gives the same groups and order as ranking every entry.
-void mergePairs(TMyStringList& list, const std::vector<std::u16string_view>& words, std::vector<ReadPair>& pairs,
+// them and holding their records in file order; empty words are left out. Ranking the distinct
+// words gives the same groups and order as ranking every entry. The records are made entry by
+// entry in the list's final order, so that the passes over the list find them side by side.
+void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vector<ReadPair>& pairs,
                 const WordCollator& collator) {
     TMyStringList lowered;
-    lowered.reserve(static_cast<int>(words.size()));
-    std::vector<int32_t> loweredOf(words.size(), -1);
-    for (size_t d = 0; d < words.size(); ++d)
-        if (!words[d].empty())
-            loweredOf[d] = lowered.add(LowercaseWord(words[d]));
+    lowered.reserve(static_cast<int>(words.count()));
+    std::vector<int32_t> loweredOf(words.count(), -1);
+    for (uint32_t d = 0; d < words.count(); ++d)
+        if (!words.word(d).empty())
+            loweredOf[d] = lowered.add(LowercaseWord(words.word(d)));
     const std::vector<uint32_t> ranks = CollationRanks(lowered, collator);
     const uint32_t groups = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
+
+    // Per group, its spelling and (counted, then placed) its located pairs in file order.
     std::vector<int32_t> spelling(groups, -1);
-    std::vector<std::unique_ptr<Treclist>> occurrences(groups);
-    for (ReadPair& pair : pairs) {
+    std::vector<size_t> start(size_t{groups} + 1, 0);
+    for (const ReadPair& pair : pairs) {
         const int32_t entry = loweredOf[pair.word];
         if (entry < 0)
             continue;
         const uint32_t group = ranks[static_cast<size_t>(entry)];
         if (spelling[group] < 0)
             spelling[group] = entry;
-        if (pair.rec) {
-            if (!occurrences[group])
-                occurrences[group] = std::make_unique<Treclist>();
-            occurrences[group]->add(std::move(pair.rec));
-        }
+        start[group + 1] += pair.located;
     }
-    list.reserve(static_cast<int>(groups));
+    for (size_t g = 1; g <= groups; ++g)
+        start[g] += start[g - 1];
+    std::vector<uint32_t> located(start[groups]);
+    {
+        std::vector<size_t> next(start.begin(), start.end() - 1);
+        for (size_t p = 0; p < pairs.size(); ++p)
+            if (pairs[p].located && loweredOf[pairs[p].word] >= 0)
+                located[next[ranks[static_cast<size_t>(loweredOf[pairs[p].word])]]++] = static_cast<uint32_t>(p);
+    }
+
+    TMyStringList spelled;
+    spelled.reserve(static_cast<int>(groups));
     for (uint32_t group = 0; group < groups; ++group)
-        list.add(lowered.word(spelling[group]), std::move(occurrences[group]));
-    OrderByUnbrokenWord(list, collator);
+        spelled.add(lowered.word(spelling[group]));
+    list.reserve(static_cast<int>(groups));
+    for (const int group : UnbrokenWordOrder(spelled, collator)) {
+        std::unique_ptr<Treclist> occurrences;
+        const auto g = static_cast<size_t>(group);
+        if (start[g] != start[g + 1]) {
+            occurrences = std::make_unique<Treclist>();
+            for (size_t k = start[g]; k < start[g + 1]; ++k)
+                occurrences->add(readRecord(pairs[located[k]].recordLine));
+        }
+        list.add(spelled.word(group), std::move(occurrences));
+    }
     list.markMerged(&collator);
 }
 
@@ -325,24 +358,24 @@ bool loadMergedPairs(TMyStringList& list, LineReader& lines, std::u16string_view
             readable = false;
             break;
         }
-        pairs.push_back({words.idOf(word), rec == kNoLocation ? nullptr : std::make_unique<hyphenrec>(std::move(rec))});
+        pairs.push_back({recordLine, words.idOf(word), !(rec == kNoLocation)});
         if (!lines.next(word) || !lines.next(recordLine))
             break;
     }
     if (!readable) {
         list.reserve(static_cast<int>(pairs.size()));
-        for (ReadPair& pair : pairs) {
+        for (const ReadPair& pair : pairs) {
             std::unique_ptr<Treclist> occurrences;
-            if (pair.rec) {
+            if (pair.located) {
                 occurrences = std::make_unique<Treclist>();
-                occurrences->add(std::move(pair.rec));
+                occurrences->add(readRecord(pair.recordLine));
             }
-            list.add(std::u16string(words.words()[pair.word]), std::move(occurrences));
+            list.add(std::u16string(words.word(pair.word)), std::move(occurrences));
         }
         return false;
     }
     merge.hyphenationCount = static_cast<int>(pairs.size());
-    mergePairs(list, words.words(), pairs, merge.collator);
+    mergePairs(list, words, pairs, merge.collator);
     return true;
 }
 

@@ -130,10 +130,13 @@ void sortAndMergeByRank(TMyStringList& list, const WordCollator& collator) {
 // The same word broken at different places sorts side by side: by the word without its break
 // marks ("!" and "-") first, then by where it is first broken; words equal in both keep the
 // collation's order. Sort keys make it one byte comparison per pair, not one collation.
-void OrderByUnbrokenWord(TMyStringList& list, const WordCollator& collator) {
+std::vector<int> UnbrokenWordOrder(const TMyStringList& list, const WordCollator& collator) {
     const int n = list.count();
+    std::vector<int> order(n);
+    for (int i = 0; i < n; ++i)
+        order[i] = i;
     if (n < 2)
-        return;
+        return order;
     std::vector<uint8_t> arena;
     std::vector<size_t> keyStart(n + 1);
     std::vector<size_t> breakAt(n);
@@ -156,15 +159,11 @@ void OrderByUnbrokenWord(TMyStringList& list, const WordCollator& collator) {
     auto key = [&](int i) {
         return std::basic_string_view<uint8_t>(arena.data() + keyStart[i], keyStart[i + 1] - keyStart[i]);
     };
-    std::vector<int> order(n);
-    for (int i = 0; i < n; ++i)
-        order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         const int byWord = key(a).compare(key(b));
         return byWord != 0 ? byWord < 0 : breakAt[a] < breakAt[b];
     });
-    if (!std::is_sorted(order.begin(), order.end()))
-        list.reorder(order);
+    return order;
 }
 
 namespace {
@@ -219,7 +218,9 @@ bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator
         }
         removeMarked(list, empty);
         sortAndMergeByRank(list, collator);
-        OrderByUnbrokenWord(list, collator);
+        const std::vector<int> order = UnbrokenWordOrder(list, collator);
+        if (!std::is_sorted(order.begin(), order.end()))
+            list.reorder(order);
     } catch (const ListError&) {
         return false;
     }

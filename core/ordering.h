@@ -17,9 +17,10 @@ namespace core {
 /// error ends the merge with the list as that step left it, and gives false.
 bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator& collator);
 
-/// The last step of SortAndMerge on a merged list in collation order: the same word broken at
-/// several places is brought together, ordered by where it is broken (a stable sort).
-void OrderByUnbrokenWord(TMyStringList& list, const WordCollator& collator);
+/// The last step of SortAndMerge on a merged list in collation order, as the order to give to
+/// reorder(): the same word broken at several places is brought together, ordered by where it
+/// is broken (a stable sort).
+std::vector<int> UnbrokenWordOrder(const TMyStringList& list, const WordCollator& collator);
 
 /// The entries SplitOccurrences would give: one per occurrence, one for an entry without any.
 int SplitCount(const TMyStringList& list);
