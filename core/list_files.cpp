@@ -326,13 +326,20 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vect
     for (uint32_t group = 0; group < groups; ++group)
         spelled.add(lowered.word(spelling[group]));
     list.reserve(static_cast<int>(groups));
+    constexpr size_t kAhead = 8;
     for (const int group : UnbrokenWordOrder(spelled, collator)) {
         std::unique_ptr<Treclist> occurrences;
         const auto g = static_cast<size_t>(group);
         if (start[g] != start[g + 1]) {
             occurrences = std::make_unique<Treclist>();
-            for (size_t k = start[g]; k < start[g + 1]; ++k)
+            for (size_t k = start[g]; k < start[g + 1]; ++k) {
+                // The pairs and their lines lie in file order: each is asked for ahead.
+                if (k + 2 * kAhead < located.size())
+                    __builtin_prefetch(&pairs[located[k + 2 * kAhead]]);
+                if (k + kAhead < located.size())
+                    __builtin_prefetch(pairs[located[k + kAhead]].recordLine.data());
                 occurrences->add(readRecord(pairs[located[k]].recordLine));
+            }
         }
         list.add(spelled.word(group), std::move(occurrences));
     }
@@ -502,8 +509,25 @@ void writePerPageText(const TMyStringList& list, Utf16Output& out) {
 }
 
 void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out) {
-    for (const OccurrenceRef& ref : order)
+    // Page order leaps about the list: each line's entry, slot and record are asked for in
+    // three steps ahead of its turn, as the passes in list order do.
+    constexpr size_t kStep = 8;
+    const size_t n = order.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 3 * kStep < n)
+            __builtin_prefetch(list.occurrences(order[i + 3 * kStep].entry));
+        if (i + 2 * kStep < n) {
+            const OccurrenceRef& ahead = order[i + 2 * kStep];
+            __builtin_prefetch(list.occurrences(ahead.entry)->slotAddress(ahead.record));
+            __builtin_prefetch(list.word(ahead.entry).data());
+        }
+        if (i + kStep < n) {
+            const OccurrenceRef& ahead = order[i + kStep];
+            __builtin_prefetch(*list.occurrences(ahead.entry)->slotAddress(ahead.record));
+        }
+        const OccurrenceRef& ref = order[i];
         putPerPageLine(out, list.word(ref.entry), *list.occurrences(ref.entry)->record(ref.record));
+    }
 }
 
 namespace {
