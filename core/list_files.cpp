@@ -509,24 +509,18 @@ void writePerPageText(const TMyStringList& list, Utf16Output& out) {
 }
 
 void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out) {
-    // Page order leaps about the list: each line's entry, slot and record are asked for in
-    // three steps ahead of its turn, as the passes in list order do.
+    // Page order leaps about the list: each line's record and word are asked for ahead of
+    // its turn. The slots are not read, so the occurrences may be reordered meanwhile.
     constexpr size_t kStep = 8;
     const size_t n = order.size();
     for (size_t i = 0; i < n; ++i) {
-        if (i + 3 * kStep < n)
-            __builtin_prefetch(list.occurrences(order[i + 3 * kStep].entry));
-        if (i + 2 * kStep < n) {
-            const OccurrenceRef& ahead = order[i + 2 * kStep];
-            __builtin_prefetch(list.occurrences(ahead.entry)->slotAddress(ahead.record));
-            __builtin_prefetch(list.word(ahead.entry).data());
-        }
+        if (i + 2 * kStep < n)
+            __builtin_prefetch(&list.word(order[i + 2 * kStep].entry));
         if (i + kStep < n) {
-            const OccurrenceRef& ahead = order[i + kStep];
-            __builtin_prefetch(*list.occurrences(ahead.entry)->slotAddress(ahead.record));
+            __builtin_prefetch(order[i + kStep].rec);
+            __builtin_prefetch(list.word(order[i + kStep].entry).data());
         }
-        const OccurrenceRef& ref = order[i];
-        putPerPageLine(out, list.word(ref.entry), *list.occurrences(ref.entry)->record(ref.record));
+        putPerPageLine(out, list.word(order[i].entry), *order[i].rec);
     }
 }
 
@@ -578,7 +572,7 @@ void writeAlphabeticText(const TMyStringList& list, const std::vector<Occurrence
     {
         std::vector<size_t> next(start.begin(), start.end() - 1);
         for (const OccurrenceRef& ref : order)
-            records[next[static_cast<size_t>(ref.entry)]++] = list.occurrences(ref.entry)->record(ref.record);
+            records[next[static_cast<size_t>(ref.entry)]++] = ref.rec;
     }
     for (size_t i = 0; i < n; ++i) {
         const hyphenrec* const* first = records.data() + start[i];

@@ -40,10 +40,12 @@ void writePerPageText(const TMyStringList& list, Utf16Output& out);
 std::u16string PerPageLocation(const hyphenrec& rec);
 /// The per-page lines of the occurrences in `order` (OccurrencesByPageLine), each with the
 /// word of its entry: writePerPageText of the split list in page order, without splitting it.
+/// Reads the records through `order`, never the entries' occurrence slots.
 void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out);
 /// Per entry, the word and the page and line of every occurrence.
 void writeAlphabeticText(const TMyStringList& list, Utf16Output& out);
-/// writeAlphabeticText of the list after ApplyOccurrenceOrder(list, order), without changing it.
+/// writeAlphabeticText of the list after ApplyOccurrenceOrder(list, order), without changing it;
+/// reads the records through `order`.
 void writeAlphabeticText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out);
 
 // Each file on its own, replaced as replaceListFile does. They throw ListFileError.

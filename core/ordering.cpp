@@ -358,8 +358,9 @@ std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list) {
     for (int i = 0; i < list.count(); ++i) {
         const Treclist* occurrences = list.occurrences(i);
         for (int k = 0; occurrences && k < occurrences->count(); ++k) {
-            placed.push_back({ranks.provisionalKey(occurrences->record(k)), static_cast<int32_t>(refs.size())});
-            refs.push_back({i, k});
+            const hyphenrec* rec = occurrences->record(k);
+            placed.push_back({ranks.provisionalKey(rec), static_cast<int32_t>(refs.size())});
+            refs.push_back({i, k, rec});
         }
     }
     finishKeys(ranks, placed);

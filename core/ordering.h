@@ -6,6 +6,7 @@
 
 class TMyStringList;
 class WordCollator;
+struct hyphenrec;
 
 namespace core {
 
@@ -36,10 +37,12 @@ int ComparePageLine(const TMyStringList& list, int a, int b);
 /// Sorts the list by ComparePageLine.
 void SortByPageLine(TMyStringList& list);
 
-/// One occurrence of a list: the entry and its place in the entry's occurrences.
+/// One occurrence of a list: the entry, its place in the entry's occurrences, and the record,
+/// which stays where it is while the occurrences are reordered.
 struct OccurrenceRef {
     int32_t entry;
     int32_t record;
+    const hyphenrec* rec;
 };
 
 /// Every occurrence of the list in the order SplitOccurrences followed by SortByPageLine
