@@ -4,8 +4,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <memory>
+#include <thread>
 
 #include "core/ansi_codepage.h"
 #include "core/collation.h"
@@ -223,6 +225,66 @@ size_t countLinesAtLeast(std::u16string_view text) {
     return std::max(lineFeeds, returns) + 1;
 }
 
+// A record line's fields as read, the page name still where it lies in the text.
+struct RecordFields {
+    int32_t story, line, footnote, footnoteonpage, table, cell, pageline, bookdoc, inlineframe;
+    std::u16string_view page;
+
+    bool isNoLocation() const {
+        return story == 0 && line == 0 && footnote == -1 && footnoteonpage == -1 && table == -1 && cell == -1 &&
+               page.empty() && pageline == -1 && bookdoc == -1 && inlineframe == -1;
+    }
+
+    void putInto(hyphenrec& rec) const {
+        rec.story = story;
+        rec.line = line;
+        rec.footnote = footnote;
+        rec.footnoteonpage = footnoteonpage;
+        rec.table = table;
+        rec.cell = cell;
+        if (std::all_of(page.begin(), page.end(), [](char16_t unit) { return unit < 0x80; }))
+            rec.page.assign(page.begin(), page.end());
+        else
+            rec.page = utf16ToUtf8(page);
+        rec.pageline = pageline;
+        rec.bookdoc = bookdoc;
+        rec.inlineframe = inlineframe;
+    }
+};
+
+// ReadRecordLine's reading: the page name is what lies between the sixth ":" from the left and
+// the third from the right.
+bool readRecordFields(std::u16string_view line, RecordFields& fields) {
+    const char16_t* pos = line.data();
+    const char16_t* const last = pos + line.size();
+    int32_t leading[6];
+    for (int32_t& field : leading) {
+        pos = parseDecimalPrefix(pos, last, field);
+        if (pos == nullptr || pos == last || *pos != u':')
+            return false;
+        ++pos;
+    }
+    // The last three fields, read from the right: each is the digits (and sign) before the
+    // end or before the previous colon found.
+    const char16_t* const restBegin = pos;
+    int32_t trailing[3];
+    const char16_t* end = last;
+    for (int f = 2; f >= 0; --f) {
+        const char16_t* start = end;
+        while (start != restBegin && start[-1] >= u'0' && start[-1] <= u'9')
+            --start;
+        if (start != restBegin && start[-1] == u'-')
+            --start;
+        if (start == restBegin || start[-1] != u':' ||
+            !parseDecimal(std::u16string_view(start, static_cast<size_t>(end - start)), trailing[f]))
+            return false;
+        end = start - 1;
+    }
+    fields = {leading[0], leading[1], leading[2], leading[3], leading[4], leading[5],
+              trailing[0], trailing[1], trailing[2], std::u16string_view(restBegin, static_cast<size_t>(end - restBegin))};
+    return true;
+}
+
 const hyphenrec kNoLocation{0, 0, -1, -1, -1, -1, "", -1, -1, -1};
 
 // Each distinct word of a text once, numbered in the order first seen. The words are copied
@@ -272,14 +334,14 @@ private:
 };
 
 struct ReadPair {
-    std::u16string_view recordLine;
+    RecordFields fields;
     uint32_t word;
     bool located; ///< false for kNoLocationRecord
 };
 
-std::unique_ptr<hyphenrec> readRecord(std::u16string_view recordLine) {
+std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
     auto rec = std::make_unique<hyphenrec>();
-    ReadRecordLine(recordLine, *rec);
+    fields.putInto(*rec);
     return rec;
 }
 
@@ -325,24 +387,51 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vect
     spelled.reserve(static_cast<int>(groups));
     for (uint32_t group = 0; group < groups; ++group)
         spelled.add(lowered.word(spelling[group]));
-    list.reserve(static_cast<int>(groups));
-    constexpr size_t kAhead = 8;
-    for (const int group : UnbrokenWordOrder(spelled, collator)) {
-        std::unique_ptr<Treclist> occurrences;
-        const auto g = static_cast<size_t>(group);
-        if (start[g] != start[g + 1]) {
-            occurrences = std::make_unique<Treclist>();
+    const std::vector<int> order = UnbrokenWordOrder(spelled, collator);
+
+    // The occurrences of the entries order[from] .. order[to - 1].
+    std::vector<std::unique_ptr<Treclist>> made(groups);
+    const auto make = [&](size_t from, size_t to) {
+        constexpr size_t kAhead = 8;
+        for (size_t i = from; i < to; ++i) {
+            const auto g = static_cast<size_t>(order[i]);
+            if (start[g] == start[g + 1])
+                continue;
+            auto occurrences = std::make_unique<Treclist>();
             for (size_t k = start[g]; k < start[g + 1]; ++k) {
-                // The pairs and their lines lie in file order: each is asked for ahead.
-                if (k + 2 * kAhead < located.size())
-                    __builtin_prefetch(&pairs[located[k + 2 * kAhead]]);
+                // The pairs lie in file order: each is asked for ahead.
                 if (k + kAhead < located.size())
-                    __builtin_prefetch(pairs[located[k + kAhead]].recordLine.data());
-                occurrences->add(readRecord(pairs[located[k]].recordLine));
+                    __builtin_prefetch(&pairs[located[k + kAhead]]);
+                occurrences->add(makeRecord(pairs[located[k]].fields));
             }
+            made[i] = std::move(occurrences);
         }
-        list.add(spelled.word(group), std::move(occurrences));
+    };
+    // Two threads make the records, each for the entries of about half of them.
+    size_t split = 0;
+    for (size_t records = 0; split < groups && 2 * records < located.size(); ++split)
+        records += start[static_cast<size_t>(order[split]) + 1] - start[static_cast<size_t>(order[split])];
+    std::exception_ptr failed;
+    std::thread second([&] {
+        try {
+            make(split, groups);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    try {
+        make(0, split);
+    } catch (...) {
+        second.join();
+        throw;
     }
+    second.join();
+    if (failed)
+        std::rethrow_exception(failed);
+
+    list.reserve(static_cast<int>(groups));
+    for (size_t i = 0; i < groups; ++i)
+        list.add(spelled.word(order[i]), std::move(made[i]));
     list.markMerged(&collator);
 }
 
@@ -358,14 +447,14 @@ bool loadMergedPairs(TMyStringList& list, LineReader& lines, std::u16string_view
     DistinctWords words;
     std::vector<ReadPair> pairs;
     pairs.reserve(pairsAtLeast);
-    hyphenrec rec;
+    RecordFields fields;
     bool readable = true;
     for (;;) {
-        if (!ReadRecordLine(recordLine, rec)) {
+        if (!readRecordFields(recordLine, fields)) {
             readable = false;
             break;
         }
-        pairs.push_back({recordLine, words.idOf(word), !(rec == kNoLocation)});
+        pairs.push_back({fields, words.idOf(word), !fields.isNoLocation()});
         if (!lines.next(word) || !lines.next(recordLine))
             break;
     }
@@ -375,7 +464,7 @@ bool loadMergedPairs(TMyStringList& list, LineReader& lines, std::u16string_view
             std::unique_ptr<Treclist> occurrences;
             if (pair.located) {
                 occurrences = std::make_unique<Treclist>();
-                occurrences->add(readRecord(pair.recordLine));
+                occurrences->add(makeRecord(pair.fields));
             }
             list.add(std::u16string(words.word(pair.word)), std::move(occurrences));
         }
@@ -594,45 +683,10 @@ void SaveAlphabetic(const TMyStringList& list, const std::string& path) {
 }
 
 bool ReadRecordLine(std::u16string_view line, hyphenrec& rec) {
-    const char16_t* pos = line.data();
-    const char16_t* const last = pos + line.size();
-    int32_t leading[6];
-    for (int32_t& field : leading) {
-        pos = parseDecimalPrefix(pos, last, field);
-        if (pos == nullptr || pos == last || *pos != u':')
-            return false;
-        ++pos;
-    }
-    // The last three fields, read from the right: each is the digits (and sign) before the
-    // end or before the previous colon found.
-    const char16_t* const restBegin = pos;
-    int32_t trailing[3];
-    const char16_t* end = last;
-    for (int f = 2; f >= 0; --f) {
-        const char16_t* start = end;
-        while (start != restBegin && start[-1] >= u'0' && start[-1] <= u'9')
-            --start;
-        if (start != restBegin && start[-1] == u'-')
-            --start;
-        if (start == restBegin || start[-1] != u':' ||
-            !parseDecimal(std::u16string_view(start, static_cast<size_t>(end - start)), trailing[f]))
-            return false;
-        end = start - 1;
-    }
-    rec.story = leading[0];
-    rec.line = leading[1];
-    rec.footnote = leading[2];
-    rec.footnoteonpage = leading[3];
-    rec.table = leading[4];
-    rec.cell = leading[5];
-    const std::u16string_view page(restBegin, static_cast<size_t>(end - restBegin));
-    if (std::all_of(page.begin(), page.end(), [](char16_t unit) { return unit < 0x80; }))
-        rec.page.assign(page.begin(), page.end());
-    else
-        rec.page = utf16ToUtf8(page);
-    rec.pageline = trailing[0];
-    rec.bookdoc = trailing[1];
-    rec.inlineframe = trailing[2];
+    RecordFields fields;
+    if (!readRecordFields(line, fields))
+        return false;
+    fields.putInto(rec);
     return true;
 }
 
