@@ -36,6 +36,16 @@ char16_t* putNumber(char16_t* out, int32_t value) {
         *out++ = u'-';
         magnitude = 0u - magnitude;
     }
+    // Most numbers in a list (lines, footnotes, -1) have one or two digits.
+    if (magnitude < 10) {
+        *out = static_cast<char16_t>(u'0' + magnitude);
+        return out + 1;
+    }
+    if (magnitude < 100) {
+        out[0] = static_cast<char16_t>(u'0' + magnitude / 10);
+        out[1] = static_cast<char16_t>(u'0' + magnitude % 10);
+        return out + 2;
+    }
     char16_t digits[10];
     char16_t* first = std::end(digits);
     do {

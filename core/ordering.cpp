@@ -1,11 +1,13 @@
 #include "core/ordering.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <functional>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/collation.h"
@@ -318,10 +320,29 @@ struct Placed {
     int32_t index;
 };
 
+// Sorts by key, then index. The entries come in the order of their indexes, so a stable sort by
+// key gives that order: a byte at a time from the lowest, leaving out the bytes that all keys
+// share (a book's page ranks and lines fill three or four of the eight).
 void sortPlaced(std::vector<Placed>& placed) {
-    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return a.key != b.key ? a.key < b.key : a.index < b.index;
-    });
+    constexpr int kBytes = 8;
+    std::vector<std::array<size_t, 256>> counts(kBytes);
+    for (auto& count : counts)
+        count.fill(0);
+    for (const Placed& p : placed)
+        for (int b = 0; b < kBytes; ++b)
+            ++counts[b][(p.key >> (8 * b)) & 0xFF];
+    std::vector<Placed> other(placed.size());
+    for (int b = 0; b < kBytes; ++b) {
+        std::array<size_t, 256>& count = counts[b];
+        if (std::find(count.begin(), count.end(), placed.size()) != count.end())
+            continue; // every key has the same byte here
+        size_t next = 0;
+        for (size_t& c : count)
+            next += std::exchange(c, next);
+        for (const Placed& p : placed)
+            other[count[(p.key >> (8 * b)) & 0xFF]++] = p;
+        placed.swap(other);
+    }
 }
 
 void finishKeys(const PageRanks& ranks, std::vector<Placed>& placed) {

@@ -159,6 +159,7 @@ TEST(SortByPageLine, AgreesWithComparePageLineOnTrickyNames) {
     const std::pair<const char*, int> pages[] = {
         {"7", 2},   {"07", 1},     {"000007", 2}, {"7", -1},   {"", 3},        {"", -1},   {"1234567", 1},
         {"ix", 4},  {"x\xc3\xa9", 1}, {"\xc3\xa9", 9}, {"7", 2}, {"0000007", 1}, {"-1", 5},  {"07", 1},
+        {"7", 70000}, {"7", 300}, {"07", 256}, {"7", 70000}, {"ix", -300},
     };
     TMyStringList list;
     for (size_t i = 0; i < std::size(pages); ++i)
