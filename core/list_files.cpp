@@ -7,6 +7,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "core/ansi_codepage.h"
@@ -368,7 +369,26 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vect
     for (uint32_t d = 0; d < words.count(); ++d)
         if (!words.word(d).empty())
             loweredOf[d] = lowered.add(LowercaseWord(words.word(d)));
-    const std::vector<uint32_t> ranks = CollationRanks(lowered, collator);
+    // The keys of the last ordering step are made meanwhile, with a collator of that thread's own.
+    std::optional<UnbrokenWordKeys> unbrokenKeys;
+    std::exception_ptr keysFailed;
+    std::thread keyMaker([&] {
+        try {
+            unbrokenKeys.emplace(lowered, WordCollator(collator.localeName()));
+        } catch (...) {
+            keysFailed = std::current_exception();
+        }
+    });
+    std::vector<uint32_t> ranks;
+    try {
+        ranks = CollationRanks(lowered, collator);
+    } catch (...) {
+        keyMaker.join();
+        throw;
+    }
+    keyMaker.join();
+    if (keysFailed)
+        std::rethrow_exception(keysFailed);
     const uint32_t groups = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
 
     // Per group, its spelling and (counted, then placed) its located pairs in file order.
@@ -393,11 +413,14 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vect
                 located[next[ranks[static_cast<size_t>(loweredOf[pairs[p].word])]]++] = static_cast<uint32_t>(p);
     }
 
-    TMyStringList spelled;
-    spelled.reserve(static_cast<int>(groups));
+    // The groups in collation order, then as UnbrokenWordOrder of their spellings puts them.
+    std::vector<int> order(groups);
     for (uint32_t group = 0; group < groups; ++group)
-        spelled.add(lowered.word(spelling[group]));
-    const std::vector<int> order = UnbrokenWordOrder(spelled, collator);
+        order[group] = static_cast<int>(group);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return unbrokenKeys->less(static_cast<size_t>(spelling[static_cast<size_t>(a)]),
+                                  static_cast<size_t>(spelling[static_cast<size_t>(b)]));
+    });
 
     // The occurrences of the entries order[from] .. order[to - 1].
     std::vector<std::unique_ptr<Treclist>> made(groups);
@@ -441,7 +464,7 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vect
 
     list.reserve(static_cast<int>(groups));
     for (size_t i = 0; i < groups; ++i)
-        list.add(spelled.word(order[i]), std::move(made[i]));
+        list.add(lowered.word(spelling[static_cast<size_t>(order[i])]), std::move(made[i]));
     list.markMerged(&collator);
 }
 

@@ -129,6 +129,27 @@ void sortAndMergeByRank(TMyStringList& list, const WordCollator& collator) {
 
 } // namespace
 
+UnbrokenWordKeys::UnbrokenWordKeys(const TMyStringList& list, const WordCollator& collator)
+    : m_keyStart(static_cast<size_t>(list.count()) + 1), m_breakAt(static_cast<size_t>(list.count())) {
+    std::u16string unbroken;
+    for (int i = 0; i < list.count(); ++i) {
+        const std::u16string_view word = list.word(i);
+        unbroken.clear();
+        size_t& breakAt = m_breakAt[static_cast<size_t>(i)];
+        breakAt = word.size();
+        for (size_t k = 0; k < word.size(); ++k) {
+            if (word[k] == u'!' || word[k] == u'-') {
+                breakAt = std::min(breakAt, k);
+                continue;
+            }
+            unbroken += word[k];
+        }
+        m_keyStart[static_cast<size_t>(i)] = m_arena.size();
+        collator.appendSortKey(unbroken, m_arena);
+    }
+    m_keyStart.back() = m_arena.size();
+}
+
 // The same word broken at different places sorts side by side: by the word without its break
 // marks ("!" and "-") first, then by where it is first broken; words equal in both keep the
 // collation's order. Sort keys make it one byte comparison per pair, not one collation.
@@ -139,32 +160,9 @@ std::vector<int> UnbrokenWordOrder(const TMyStringList& list, const WordCollator
         order[i] = i;
     if (n < 2)
         return order;
-    std::vector<uint8_t> arena;
-    std::vector<size_t> keyStart(n + 1);
-    std::vector<size_t> breakAt(n);
-    std::u16string unbroken;
-    for (int i = 0; i < n; ++i) {
-        const std::u16string_view word = list.word(i);
-        unbroken.clear();
-        breakAt[i] = word.size();
-        for (size_t k = 0; k < word.size(); ++k) {
-            if (word[k] == u'!' || word[k] == u'-') {
-                breakAt[i] = std::min(breakAt[i], k);
-                continue;
-            }
-            unbroken += word[k];
-        }
-        keyStart[i] = arena.size();
-        collator.appendSortKey(unbroken, arena);
-    }
-    keyStart[n] = arena.size();
-    auto key = [&](int i) {
-        return std::basic_string_view<uint8_t>(arena.data() + keyStart[i], keyStart[i + 1] - keyStart[i]);
-    };
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int byWord = key(a).compare(key(b));
-        return byWord != 0 ? byWord < 0 : breakAt[a] < breakAt[b];
-    });
+    const UnbrokenWordKeys keys(list, collator);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](int a, int b) { return keys.less(static_cast<size_t>(a), static_cast<size_t>(b)); });
     return order;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TMyStringList;
@@ -18,9 +19,31 @@ namespace core {
 /// error ends the merge with the list as that step left it, and gives false.
 bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator& collator);
 
+/// What the last step of SortAndMerge compares, made for each entry of a list: the sort key of
+/// its word without break marks, and where the word is first broken. Made apart from the
+/// sort, so that a thread with a collator of its own can make them.
+class UnbrokenWordKeys final {
+public:
+    UnbrokenWordKeys(const TMyStringList& list, const WordCollator& collator);
+    /// Whether entry a goes before entry b: by the word without its marks, then by its break.
+    bool less(size_t a, size_t b) const {
+        const int byWord = key(a).compare(key(b));
+        return byWord != 0 ? byWord < 0 : m_breakAt[a] < m_breakAt[b];
+    }
+
+private:
+    std::basic_string_view<uint8_t> key(size_t i) const {
+        return {m_arena.data() + m_keyStart[i], m_keyStart[i + 1] - m_keyStart[i]};
+    }
+
+    std::vector<uint8_t> m_arena;
+    std::vector<size_t> m_keyStart;
+    std::vector<size_t> m_breakAt;
+};
+
 /// The last step of SortAndMerge on a merged list in collation order, as the order to give to
 /// reorder(): the same word broken at several places is brought together, ordered by where it
-/// is broken (a stable sort).
+/// is broken (a stable sort by UnbrokenWordKeys).
 std::vector<int> UnbrokenWordOrder(const TMyStringList& list, const WordCollator& collator);
 
 /// The entries SplitOccurrences would give: one per occurrence, one for an entry without any.
