@@ -363,12 +363,16 @@ std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
 // entry in the list's final order, so that the passes over the list find them side by side.
 void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vector<ReadPair>& pairs,
                 const WordCollator& collator) {
-    TMyStringList lowered;
-    lowered.reserve(static_cast<int>(words.count()));
+    // Each lowercased word once: the words differing only in case share an entry.
+    DistinctWords lowercase;
     std::vector<int32_t> loweredOf(words.count(), -1);
     for (uint32_t d = 0; d < words.count(); ++d)
         if (!words.word(d).empty())
-            loweredOf[d] = lowered.add(LowercaseWord(words.word(d)));
+            loweredOf[d] = static_cast<int32_t>(lowercase.idOf(LowercaseWord(words.word(d))));
+    TMyStringList lowered;
+    lowered.reserve(static_cast<int>(lowercase.count()));
+    for (uint32_t l = 0; l < lowercase.count(); ++l)
+        lowered.add(std::u16string(lowercase.word(l)));
     // The keys of the last ordering step are made meanwhile, with a collator of that thread's own.
     std::optional<UnbrokenWordKeys> unbrokenKeys;
     std::exception_ptr keysFailed;
