@@ -480,10 +480,10 @@ struct MergeInto {
 // The pairs of a work file from the first (`word`, `recordLine`) on, merged. An unreadable
 // record line leaves the pairs before it as the unmerged reading does, and gives false.
 bool loadMergedPairs(TMyStringList& list, LineReader& lines, std::u16string_view word,
-                     std::u16string_view recordLine, size_t pairsAtLeast, const MergeInto& merge) {
+                     std::u16string_view recordLine, size_t pairsExpected, const MergeInto& merge) {
     DistinctWords words;
     std::vector<ReadPair> pairs;
-    pairs.reserve(pairsAtLeast);
+    pairs.reserve(pairsExpected);
     RecordFields fields;
     bool readable = true;
     for (;;) {
@@ -531,10 +531,14 @@ bool loadText(TMyStringList& list, std::u16string_view text, const MergeInto* me
         }
         return true;
     }
+    if (merge) {
+        // Room for pairs of a short word and a record line, so that a usual work file needs no
+        // more and its lines need not be counted first; shorter pairs grow the room.
+        constexpr size_t kUsualPairUnits = 40;
+        return loadMergedPairs(list, lines, word, recordLine, text.size() / kUsualPairUnits + 1, *merge);
+    }
     // Two lines a pair; growing the list as it fills would move every entry twice.
     const size_t pairsAtLeast = std::min<size_t>(countLinesAtLeast(text) / 2, INT32_MAX);
-    if (merge)
-        return loadMergedPairs(list, lines, word, recordLine, pairsAtLeast, *merge);
     list.reserve(static_cast<int>(pairsAtLeast));
     hyphenrec rec;
     for (;;) {
