@@ -173,6 +173,9 @@ class LineReader final {
 public:
     explicit LineReader(std::u16string_view text) : m_pos(text.data()), m_end(text.data() + text.size()) {}
 
+    /// Where the next line starts.
+    const char16_t* position() const { return m_pos; }
+
     bool next(std::u16string_view& line) {
         if (m_pos == m_end || *m_pos == u'\0')
             return false;
@@ -477,25 +480,97 @@ struct MergeInto {
     const WordCollator& collator;
 };
 
+enum class PairsEnd { Text, Unreadable, StopPoint };
+
+// Reads pairs from the first (`word`, `recordLine`) on, until the text ends, a record line is
+// unreadable, or a pair ends at `stopAt`.
+PairsEnd readPairs(LineReader& lines, std::u16string_view word, std::u16string_view recordLine,
+                   const char16_t* stopAt, DistinctWords& words, std::vector<ReadPair>& pairs) {
+    RecordFields fields;
+    for (;;) {
+        if (!readRecordFields(recordLine, fields))
+            return PairsEnd::Unreadable;
+        pairs.push_back({fields, words.idOf(word), !fields.isNoLocation()});
+        if (lines.position() == stopAt)
+            return PairsEnd::StopPoint;
+        if (!lines.next(word) || !lines.next(recordLine))
+            return PairsEnd::Text;
+    }
+}
+
+// A text at least this long is read in two halves at the same time.
+constexpr size_t kSplitUnits = size_t{1} << 16;
+
+// The pairs of the text after `from`, read on a thread of its own.
+class SecondHalf final {
+public:
+    SecondHalf(const char16_t* from, const char16_t* end, size_t pairsExpected)
+        : m_thread([this, from, end, pairsExpected] {
+              try {
+                  m_pairs.reserve(pairsExpected);
+                  LineReader lines(std::u16string_view(from, static_cast<size_t>(end - from)));
+                  std::u16string_view word;
+                  std::u16string_view recordLine;
+                  if (lines.next(word) && lines.next(recordLine))
+                      m_end = readPairs(lines, word, recordLine, nullptr, m_words, m_pairs);
+              } catch (...) {
+                  m_failed = std::current_exception();
+              }
+          }) {}
+    ~SecondHalf() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    SecondHalf(const SecondHalf&) = delete;
+    SecondHalf& operator=(const SecondHalf&) = delete;
+
+    /// Waits for the reading and adds its pairs to `pairs`, their words numbered in `words`.
+    PairsEnd appendTo(DistinctWords& words, std::vector<ReadPair>& pairs) {
+        m_thread.join();
+        if (m_failed)
+            std::rethrow_exception(m_failed);
+        std::vector<uint32_t> idOf(m_words.count());
+        for (uint32_t id = 0; id < m_words.count(); ++id)
+            idOf[id] = words.idOf(m_words.word(id));
+        for (ReadPair& pair : m_pairs) {
+            pair.word = idOf[pair.word];
+            pairs.push_back(pair);
+        }
+        return m_end;
+    }
+
+private:
+    DistinctWords m_words;
+    std::vector<ReadPair> m_pairs;
+    PairsEnd m_end = PairsEnd::Text;
+    std::exception_ptr m_failed;
+    std::thread m_thread;
+};
+
 // The pairs of a work file from the first (`word`, `recordLine`) on, merged. An unreadable
 // record line leaves the pairs before it as the unmerged reading does, and gives false.
-bool loadMergedPairs(TMyStringList& list, LineReader& lines, std::u16string_view word,
+// A large text is read in two halves at once: the second from the line start after the
+// middle, counted only when the reading of the first ends a pair right there.
+bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& lines, std::u16string_view word,
                      std::u16string_view recordLine, size_t pairsExpected, const MergeInto& merge) {
     DistinctWords words;
     std::vector<ReadPair> pairs;
     pairs.reserve(pairsExpected);
-    RecordFields fields;
-    bool readable = true;
-    for (;;) {
-        if (!readRecordFields(recordLine, fields)) {
-            readable = false;
-            break;
-        }
-        pairs.push_back({fields, words.idOf(word), !fields.isNoLocation()});
-        if (!lines.next(word) || !lines.next(recordLine))
-            break;
+    const char16_t* const end = text.data() + text.size();
+    const char16_t* split = nullptr;
+    if (text.size() >= kSplitUnits) {
+        const size_t lineFeed = text.find(u'\n', text.size() / 2);
+        if (lineFeed != std::u16string_view::npos && lineFeed + 1 < text.size())
+            split = text.data() + lineFeed + 1;
     }
-    if (!readable) {
+    std::optional<SecondHalf> second;
+    if (split)
+        second.emplace(split, end, pairsExpected / 2 + 1);
+    PairsEnd ended = readPairs(lines, word, recordLine, split, words, pairs);
+    if (ended == PairsEnd::StopPoint)
+        ended = second->appendTo(words, pairs);
+    second.reset();
+    if (ended == PairsEnd::Unreadable) {
         list.reserve(static_cast<int>(pairs.size()));
         for (const ReadPair& pair : pairs) {
             std::unique_ptr<Treclist> occurrences;
@@ -535,7 +610,7 @@ bool loadText(TMyStringList& list, std::u16string_view text, const MergeInto* me
         // Room for pairs of a short word and a record line, so that a usual work file needs no
         // more and its lines need not be counted first; shorter pairs grow the room.
         constexpr size_t kUsualPairUnits = 40;
-        return loadMergedPairs(list, lines, word, recordLine, text.size() / kUsualPairUnits + 1, *merge);
+        return loadMergedPairs(list, text, lines, word, recordLine, text.size() / kUsualPairUnits + 1, *merge);
     }
     // Two lines a pair; growing the list as it fills would move every entry twice.
     const size_t pairsAtLeast = std::min<size_t>(countLinesAtLeast(text) / 2, INT32_MAX);

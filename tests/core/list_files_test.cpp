@@ -131,6 +131,29 @@ std::vector<std::string> entriesOf(const TMyStringList& list) {
     return entries;
 }
 
+// Reads the file by LoadMergedWorkFile and by LoadWorkFile then SortAndMerge, and expects the
+// same list, count and answer.
+void compareRoads(const std::string& file, const char* locale) {
+    const WordCollator collator(locale);
+    TMyStringList loaded;
+    int loadedCount = -5;
+    const bool loadedWhole = core::LoadWorkFile(loaded, file);
+    if (loadedWhole) {
+        ASSERT_TRUE(core::SortAndMerge(loaded, loadedCount, collator));
+    }
+
+    TMyStringList merged;
+    int mergedCount = -5;
+    EXPECT_EQ(core::LoadMergedWorkFile(merged, file, mergedCount, collator), loadedWhole);
+    if (loadedWhole && merged.mergedBy() != &collator) {
+        ASSERT_TRUE(core::SortAndMerge(merged, mergedCount, collator));
+    }
+
+    EXPECT_EQ(entriesOf(merged), entriesOf(loaded));
+    EXPECT_EQ(mergedCount, loadedCount);
+    EXPECT_EQ(merged.mergedBy(), loaded.mergedBy());
+}
+
 TEST_F(ListFiles, MergedLoadGivesWhatLoadThenMergeGives) {
     // Words are given with the story of their record (0: no location); the page and line
     // vary too, so that any change in the order of occurrences shows.
@@ -169,26 +192,45 @@ TEST_F(ListFiles, MergedLoadGivesWhatLoadThenMergeGives) {
                                              std::to_string(story * 7 % 5) + ":-1:" + std::to_string(story % 2 - 1));
             text += u"\r\n";
         }
-        const std::string file = write("in.txt", utf16le(text + c.tail));
-        const WordCollator collator(c.locale);
+        compareRoads(write("in.txt", utf16le(text + c.tail)), c.locale);
+    }
+}
 
-        TMyStringList loaded;
-        int loadedCount = -5;
-        const bool loadedWhole = core::LoadWorkFile(loaded, file);
-        if (loadedWhole) {
-            ASSERT_TRUE(core::SortAndMerge(loaded, loadedCount, collator));
-        }
-
-        TMyStringList merged;
-        int mergedCount = -5;
-        EXPECT_EQ(core::LoadMergedWorkFile(merged, file, mergedCount, collator), loadedWhole);
-        if (loadedWhole && merged.mergedBy() != &collator) {
-            ASSERT_TRUE(core::SortAndMerge(merged, mergedCount, collator));
-        }
-
-        EXPECT_EQ(entriesOf(merged), entriesOf(loaded));
-        EXPECT_EQ(mergedCount, loadedCount);
-        EXPECT_EQ(merged.mergedBy(), loaded.mergedBy());
+TEST_F(ListFiles, MergedLoadOfALargeFileGivesWhatLoadThenMergeGives) {
+    // Large enough to be read in two halves. The first word's length moves the middle, so that
+    // the line after it is a word line in some variants and a record line in others; damaged
+    // lines in either half, and a line end that is CR alone, end the reading where they stand.
+    std::u16string pairs;
+    for (int i = 0; i < 4000; ++i) {
+        const int variant = i * 7919 % 601;
+        std::u16string word = utf8ToUtf16("wo!rd" + std::to_string(variant % 150));
+        if (variant % 3 == 0)
+            word[0] = u'W';
+        pairs += word + u"\r\n" +
+                 (variant % 11 == 0 ? std::u16string(kNoLocationRecord)
+                                    : utf8ToUtf16(std::to_string(i) + ":1:-1:-1:-1:-1:" + std::to_string(variant % 40) +
+                                                  ":" + std::to_string(i % 60) + ":-1:-1")) +
+                 u"\r\n";
+    }
+    const std::u16string damaged = u"bad!line\r\n1:2:3\r\n";
+    const size_t firstQuarter = pairs.find(u"\r\nwo!rd", pairs.size() / 4) + 2;
+    const size_t lastQuarter = pairs.find(u"\r\nwo!rd", pairs.size() * 3 / 4) + 2;
+    int wordLineAfterMiddle = 0;
+    for (int padding = 0; padding < 6; ++padding) {
+        SCOPED_TRACE(padding);
+        const std::u16string text = u"fir!st" + std::u16string(padding * 5, u'x') + pairs.substr(pairs.find(u"\r\n"));
+        const size_t middle = text.find(u'\n', text.size() / 2) + 1;
+        wordLineAfterMiddle += std::count(text.begin(), text.begin() + middle, u'\n') % 2 == 0;
+        compareRoads(write("in.txt", utf16le(text)), "en_US");
+    }
+    EXPECT_GT(wordLineAfterMiddle, 0);
+    EXPECT_LT(wordLineAfterMiddle, 6);
+    for (const std::u16string& text : {pairs.substr(0, firstQuarter) + damaged + pairs.substr(firstQuarter),
+                                       pairs.substr(0, lastQuarter) + damaged + pairs.substr(lastQuarter),
+                                       pairs.substr(0, lastQuarter) + u"cr!only\r1:1:1:1:1:1:1:1:1:1\r" +
+                                           pairs.substr(lastQuarter)}) {
+        SCOPED_TRACE(text.size());
+        compareRoads(write("in.txt", utf16le(text)), "en_US");
     }
 }
 
