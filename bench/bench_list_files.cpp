@@ -228,6 +228,28 @@ void BM_LoadWorkFile(benchmark::State& state, bool utf8) {
 BENCHMARK_CAPTURE(BM_LoadWorkFile, utf16, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_LoadWorkFile, utf8, true)->Unit(benchmark::kMillisecond);
 
+// What the open command does with a work file: read it and merge it, by the reader that merges
+// as it reads (1) or by reading one entry per pair and merging them after (0).
+void BM_OpenWorkFile(benchmark::State& state) {
+    const bool whileReading = state.range(0) != 0;
+    const std::string path = (folder() / "open.txt").string();
+    core::SaveWorkFile(splitList(), path);
+    const WordCollator collator("en_US");
+    TMyStringList list;
+    for (auto _ : state) {
+        int hyphenations = 0;
+        const bool loaded = whileReading ? core::LoadMergedWorkFile(list, path, hyphenations, collator)
+                                         : core::LoadWorkFile(list, path) && core::SortAndMerge(list, hyphenations, collator);
+        if (!loaded || hyphenations != kOccurrences)
+            state.SkipWithError("open failed");
+        state.PauseTiming();
+        list.clear();
+        state.ResumeTiming();
+    }
+    state.SetLabel(whileReading ? "merged while read" : "read, then merged");
+}
+BENCHMARK(BM_OpenWorkFile)->Arg(0)->Arg(1)->ArgName("while_reading")->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -160,7 +160,10 @@ bool LoadListFile(CheckEnvironment& env, const std::string& path, bool merge,
     bool loaded = false;
     {
         BusyScope busy(env.window);
-        loaded = core::LoadWorkFile(state.WordList, path, state.AnsiCodePage);
+        const WordCollator& collator = WordCollator::forThread(state.CollationLocale);
+        loaded = merge ? core::LoadMergedWorkFile(state.WordList, path, state.HyphenationCount, collator,
+                                                  state.AnsiCodePage)
+                       : core::LoadWorkFile(state.WordList, path, state.AnsiCodePage);
         // A save must not replace the files of a list that arrived only in part.
         if (loaded)
             state.DamagedFiles.clear();
@@ -170,7 +173,7 @@ bool LoadListFile(CheckEnvironment& env, const std::string& path, bool merge,
             env.messages.AddLine("Cannot load " + std::string(util::fileNameOf(path)) + "!");
             env.messages.ShowError();
             env.window.ShowStatus("");
-        } else if (merge) {
+        } else if (merge && state.WordList.mergedBy() != &collator) {
             SortAndMerge(state, env.messages);
         }
     }

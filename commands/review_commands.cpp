@@ -83,10 +83,7 @@ void ShowAcceptedWords(ProgramState& state, WindowPort& window, MessagePort& mes
     if (!review.on || review.hiddenAccepted.empty())
         return;
     const int shown = static_cast<int>(review.hiddenAccepted.size());
-    // The merge counts entries, and the list's entries already hold several occurrences.
-    int hyphenations = state.HyphenationCount;
     for (DeletedEntry& entry : review.hiddenAccepted) {
-        hyphenations += occurrenceCount(entry);
         for (int k = 0; entry.occurrences && k < entry.occurrences->count(); ++k)
             if (hyphenrec* rec = entry.occurrences->record(k))
                 rec->review |= review::kAccepted;
@@ -94,7 +91,6 @@ void ShowAcceptedWords(ProgramState& state, WindowPort& window, MessagePort& mes
     }
     review.hiddenAccepted.clear();
     SortAndMerge(state, messages);
-    state.HyphenationCount = hyphenations;
     review.status = "; " + std::to_string(shown) + " accepted words shown" + flagList(state);
     ShowWordList(state, window);
 }

@@ -67,16 +67,6 @@ bool allSlotsHold(const TMyStringList& list) {
     return true;
 }
 
-// The entries a split of the list gives: one per occurrence, one for an entry without any.
-int splitCount(const TMyStringList& list) {
-    int count = 0;
-    for (int i = 0; i < list.count(); ++i) {
-        const Treclist* occurrences = list.occurrences(i);
-        count += occurrences && occurrences->count() > 1 ? occurrences->count() : 1;
-    }
-    return count;
-}
-
 } // namespace
 
 namespace commands {
@@ -95,13 +85,18 @@ std::string SaveLists(ProgramState& state, MessagePort& messages) {
         allSlotsHold(list)) {
         // A merged list stays merged through the split, the page order and the merge again,
         // which then only put each word's occurrences in page order: the same files and the
-        // same list, found without a million entries made, moved and released.
-        files.write(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeSplitWorkFileText(list, out); });
+        // same list, found without a million entries made, moved and released. The three
+        // files only read the list, so they are written at the same time; the list changes
+        // once they are written.
+        files.startWrite(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeSplitWorkFileText(list, out); });
         const std::vector<core::OccurrenceRef> pageOrder = core::OccurrencesByPageLine(list);
-        files.write(folder + kPerPageFileName,
-                    [&](Utf16Output& out) { core::writePerPageText(list, pageOrder, out); });
+        files.startWrite(folder + kPerPageFileName,
+                         [&](Utf16Output& out) { core::writePerPageText(list, pageOrder, out); });
+        files.startWrite(folder + kAlphabeticFileName,
+                         [&](Utf16Output& out) { core::writeAlphabeticText(list, pageOrder, out); });
+        files.finishWrites();
         core::ApplyOccurrenceOrder(list, pageOrder);
-        state.HyphenationCount = splitCount(list);
+        state.HyphenationCount = core::SplitCount(list);
     } else {
         core::SplitOccurrences(list);
         files.write(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeWorkFileText(list, out); });
@@ -109,9 +104,9 @@ std::string SaveLists(ProgramState& state, MessagePort& messages) {
         files.write(folder + kPerPageFileName, [&list](Utf16Output& out) { core::writePerPageText(list, out); });
         SaveReviewFiles(state, files, messages);
         commands::SortAndMerge(state, messages);
+        files.write(folder + kAlphabeticFileName,
+                    [&list](Utf16Output& out) { core::writeAlphabeticText(list, out); });
     }
-    files.write(folder + kAlphabeticFileName,
-                [&list](Utf16Output& out) { core::writeAlphabeticText(list, out); });
     std::string kept = files.commit(state.DamagedFiles);
     if (list.count() != countBefore && state.Showlist)
         state.Showlist->setRowCount(list.count());

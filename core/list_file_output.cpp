@@ -173,15 +173,55 @@ void replaceListFile(const std::string& path, const Utf16Writer& writeText) {
 } // namespace core
 
 ListFileSet::~ListFileSet() {
+    for (const std::unique_ptr<Started>& started : m_started) {
+        if (started->thread.joinable())
+            started->thread.join();
+        if (!started->temporary.empty())
+            util::RemoveFile(started->temporary);
+    }
     for (const Pending& file : m_files)
-        util::RemoveFile(file.temporary);
+        if (!file.temporary.empty())
+            util::RemoveFile(file.temporary);
 }
 
 void ListFileSet::write(const std::string& path, const Utf16Writer& writeText) {
     m_files.push_back({path, writeTemporary(path, writeText), {}});
 }
 
+void ListFileSet::startWrite(const std::string& path, Utf16Writer writeText) {
+    auto started = std::make_unique<Started>();
+    started->file = m_files.size();
+    m_files.push_back({path, {}, {}});
+    Started* mine = started.get();
+    m_started.reserve(m_started.size() + 1);
+    started->thread = std::thread([mine, path, writer = std::move(writeText)] {
+        try {
+            mine->temporary = writeTemporary(path, writer);
+        } catch (...) {
+            mine->error = std::current_exception();
+        }
+    });
+    m_started.push_back(std::move(started));
+}
+
+void ListFileSet::finishWrites() {
+    std::exception_ptr first;
+    for (const std::unique_ptr<Started>& started : m_started) {
+        if (started->thread.joinable())
+            started->thread.join();
+        m_files[started->file].temporary = std::move(started->temporary);
+        started->temporary.clear();
+        if (started->error && !first)
+            first = started->error;
+    }
+    m_started.clear();
+    std::erase_if(m_files, [](const Pending& file) { return file.temporary.empty(); });
+    if (first)
+        std::rethrow_exception(first);
+}
+
 std::string ListFileSet::commit(std::vector<std::string>& damaged) {
+    finishWrites();
     std::vector<util::FileStatus> damagedIds(damaged.size());
     std::vector<char> known(damaged.size(), 0);
     std::vector<char> replaced(damaged.size(), 0);

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 // How the list files reach the disk: UTF-16LE with byte-order mark, each written whole under
@@ -72,6 +74,12 @@ public:
 
     /// Writes the file under a temporary name beside `path`. Throws ListFileError naming `path`.
     void write(const std::string& path, const Utf16Writer& writeText);
+    /// As write, on a thread of its own: the writer reads nothing that the caller changes
+    /// before finishWrites(). The file keeps its place among the files written.
+    void startWrite(const std::string& path, Utf16Writer writeText);
+    /// Waits for the files started; throws what the first of them (in the order started)
+    /// threw. Those that failed are left out of the set.
+    void finishWrites();
 
     /// Renames the files into place. A target that is the same file (by identity) as one of
     /// `damaged` is first kept beside it as "<name>.damaged" (or "<name>.damaged.N" when that
@@ -88,9 +96,17 @@ private:
         bool existed = false;
     };
 
+    struct Started {
+        size_t file;
+        std::thread thread;
+        std::string temporary;
+        std::exception_ptr error;
+    };
+
     void dropPrevious();
 
     std::vector<Pending> m_files;
+    std::vector<std::unique_ptr<Started>> m_started;
 };
 
 namespace core {

@@ -4,10 +4,14 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <iterator>
 #include <memory>
+#include <optional>
+#include <thread>
 
 #include "core/ansi_codepage.h"
+#include "core/collation.h"
 #include "core/decimal.h"
 #include "core/file_bytes.h"
 #include "core/ordering.h"
@@ -32,6 +36,16 @@ char16_t* putNumber(char16_t* out, int32_t value) {
     if (value < 0) {
         *out++ = u'-';
         magnitude = 0u - magnitude;
+    }
+    // Most numbers in a list (lines, footnotes, -1) have one or two digits.
+    if (magnitude < 10) {
+        *out = static_cast<char16_t>(u'0' + magnitude);
+        return out + 1;
+    }
+    if (magnitude < 100) {
+        out[0] = static_cast<char16_t>(u'0' + magnitude / 10);
+        out[1] = static_cast<char16_t>(u'0' + magnitude % 10);
+        return out + 2;
     }
     char16_t digits[10];
     char16_t* first = std::end(digits);
@@ -159,6 +173,9 @@ class LineReader final {
 public:
     explicit LineReader(std::u16string_view text) : m_pos(text.data()), m_end(text.data() + text.size()) {}
 
+    /// Where the next line starts.
+    const char16_t* position() const { return m_pos; }
+
     bool next(std::u16string_view& line) {
         if (m_pos == m_end || *m_pos == u'\0')
             return false;
@@ -222,9 +239,355 @@ size_t countLinesAtLeast(std::u16string_view text) {
     return std::max(lineFeeds, returns) + 1;
 }
 
+// A record line's fields as read, the page name still where it lies in the text.
+struct RecordFields {
+    int32_t story, line, footnote, footnoteonpage, table, cell, pageline, bookdoc, inlineframe;
+    std::u16string_view page;
+
+    bool isNoLocation() const {
+        return story == 0 && line == 0 && footnote == -1 && footnoteonpage == -1 && table == -1 && cell == -1 &&
+               page.empty() && pageline == -1 && bookdoc == -1 && inlineframe == -1;
+    }
+
+    void putInto(hyphenrec& rec) const {
+        rec.story = story;
+        rec.line = line;
+        rec.footnote = footnote;
+        rec.footnoteonpage = footnoteonpage;
+        rec.table = table;
+        rec.cell = cell;
+        if (std::all_of(page.begin(), page.end(), [](char16_t unit) { return unit < 0x80; }))
+            rec.page.assign(page.begin(), page.end());
+        else
+            rec.page = utf16ToUtf8(page);
+        rec.pageline = pageline;
+        rec.bookdoc = bookdoc;
+        rec.inlineframe = inlineframe;
+    }
+};
+
+// ReadRecordLine's reading: the page name is what lies between the sixth ":" from the left and
+// the third from the right.
+bool readRecordFields(std::u16string_view line, RecordFields& fields) {
+    const char16_t* pos = line.data();
+    const char16_t* const last = pos + line.size();
+    int32_t leading[6];
+    for (int32_t& field : leading) {
+        pos = parseDecimalPrefix(pos, last, field);
+        if (pos == nullptr || pos == last || *pos != u':')
+            return false;
+        ++pos;
+    }
+    // The last three fields, read from the right: each is the digits (and sign) before the
+    // end or before the previous colon found.
+    const char16_t* const restBegin = pos;
+    int32_t trailing[3];
+    const char16_t* end = last;
+    for (int f = 2; f >= 0; --f) {
+        const char16_t* start = end;
+        while (start != restBegin && start[-1] >= u'0' && start[-1] <= u'9')
+            --start;
+        if (start != restBegin && start[-1] == u'-')
+            --start;
+        if (start == restBegin || start[-1] != u':' ||
+            !parseDecimal(std::u16string_view(start, static_cast<size_t>(end - start)), trailing[f]))
+            return false;
+        end = start - 1;
+    }
+    fields = {leading[0], leading[1], leading[2], leading[3], leading[4], leading[5],
+              trailing[0], trailing[1], trailing[2], std::u16string_view(restBegin, static_cast<size_t>(end - restBegin))};
+    return true;
+}
+
 const hyphenrec kNoLocation{0, 0, -1, -1, -1, -1, "", -1, -1, -1};
 
-bool loadText(TMyStringList& list, std::u16string_view text) {
+// Each distinct word of a text once, numbered in the order first seen. The words are copied
+// side by side: looking one up then reads a few megabytes, not the whole text.
+class DistinctWords final {
+public:
+    uint32_t idOf(std::u16string_view word) {
+        const auto hash = static_cast<uint32_t>(std::hash<std::u16string_view>()(word));
+        size_t slot = hash & (m_table.size() - 1);
+        for (; m_table[slot].idPlusOne != 0; slot = (slot + 1) & (m_table.size() - 1))
+            if (m_table[slot].hash == hash && this->word(m_table[slot].idPlusOne - 1) == word)
+                return m_table[slot].idPlusOne - 1;
+        const auto id = static_cast<uint32_t>(count());
+        m_text.append(word);
+        m_start.push_back(m_text.size());
+        m_table[slot] = {hash, id + 1};
+        if (count() * 2 > m_table.size())
+            grow();
+        return id;
+    }
+    size_t count() const { return m_start.size() - 1; }
+    std::u16string_view word(uint32_t id) const {
+        return std::u16string_view(m_text).substr(m_start[id], m_start[id + 1] - m_start[id]);
+    }
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        uint32_t idPlusOne = 0;
+    };
+    void grow() {
+        std::vector<Slot> grown(m_table.size() * 2);
+        for (const Slot& s : m_table) {
+            if (s.idPlusOne == 0)
+                continue;
+            size_t to = s.hash & (grown.size() - 1);
+            while (grown[to].idPlusOne != 0)
+                to = (to + 1) & (grown.size() - 1);
+            grown[to] = s;
+        }
+        m_table = std::move(grown);
+    }
+
+    std::vector<Slot> m_table = std::vector<Slot>(1024);
+    std::u16string m_text;
+    std::vector<size_t> m_start{0};
+};
+
+struct ReadPair {
+    RecordFields fields;
+    uint32_t word;
+    bool located; ///< false for kNoLocationRecord
+};
+
+std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
+    auto rec = std::make_unique<hyphenrec>();
+    fields.putInto(*rec);
+    return rec;
+}
+
+// The read pairs merged as SortAndMerge merges the list of one entry per pair: the pairs of
+// words equal under the collation (once lowercased) become one entry, spelled as the first of
+// them and holding their records in file order; empty words are left out. Ranking the distinct
+// words gives the same groups and order as ranking every entry. The records are made entry by
+// entry in the list's final order, so that the passes over the list find them side by side.
+void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vector<ReadPair>& pairs,
+                const WordCollator& collator) {
+    // Each lowercased word once: the words differing only in case share an entry.
+    DistinctWords lowercase;
+    std::vector<int32_t> loweredOf(words.count(), -1);
+    for (uint32_t d = 0; d < words.count(); ++d)
+        if (!words.word(d).empty())
+            loweredOf[d] = static_cast<int32_t>(lowercase.idOf(LowercaseWord(words.word(d))));
+    TMyStringList lowered;
+    lowered.reserve(static_cast<int>(lowercase.count()));
+    for (uint32_t l = 0; l < lowercase.count(); ++l)
+        lowered.add(std::u16string(lowercase.word(l)));
+    // The keys of the last ordering step are made meanwhile, with a collator of that thread's own.
+    std::optional<UnbrokenWordKeys> unbrokenKeys;
+    std::exception_ptr keysFailed;
+    std::thread keyMaker([&] {
+        try {
+            unbrokenKeys.emplace(lowered, WordCollator(collator.localeName()));
+        } catch (...) {
+            keysFailed = std::current_exception();
+        }
+    });
+    std::vector<uint32_t> ranks;
+    try {
+        ranks = CollationRanks(lowered, collator);
+    } catch (...) {
+        keyMaker.join();
+        throw;
+    }
+    keyMaker.join();
+    if (keysFailed)
+        std::rethrow_exception(keysFailed);
+    const uint32_t groups = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
+
+    // Per group, its spelling and (counted, then placed) its located pairs in file order.
+    std::vector<int32_t> spelling(groups, -1);
+    std::vector<size_t> start(size_t{groups} + 1, 0);
+    for (const ReadPair& pair : pairs) {
+        const int32_t entry = loweredOf[pair.word];
+        if (entry < 0)
+            continue;
+        const uint32_t group = ranks[static_cast<size_t>(entry)];
+        if (spelling[group] < 0)
+            spelling[group] = entry;
+        start[group + 1] += pair.located;
+    }
+    for (size_t g = 1; g <= groups; ++g)
+        start[g] += start[g - 1];
+    std::vector<uint32_t> located(start[groups]);
+    {
+        std::vector<size_t> next(start.begin(), start.end() - 1);
+        for (size_t p = 0; p < pairs.size(); ++p)
+            if (pairs[p].located && loweredOf[pairs[p].word] >= 0)
+                located[next[ranks[static_cast<size_t>(loweredOf[pairs[p].word])]]++] = static_cast<uint32_t>(p);
+    }
+
+    // The groups in collation order, then as UnbrokenWordOrder of their spellings puts them.
+    std::vector<int> order(groups);
+    for (uint32_t group = 0; group < groups; ++group)
+        order[group] = static_cast<int>(group);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return unbrokenKeys->less(static_cast<size_t>(spelling[static_cast<size_t>(a)]),
+                                  static_cast<size_t>(spelling[static_cast<size_t>(b)]));
+    });
+
+    // The occurrences of the entries order[from] .. order[to - 1].
+    std::vector<std::unique_ptr<Treclist>> made(groups);
+    const auto make = [&](size_t from, size_t to) {
+        constexpr size_t kAhead = 8;
+        for (size_t i = from; i < to; ++i) {
+            const auto g = static_cast<size_t>(order[i]);
+            if (start[g] == start[g + 1])
+                continue;
+            auto occurrences = std::make_unique<Treclist>();
+            for (size_t k = start[g]; k < start[g + 1]; ++k) {
+                // The pairs lie in file order: each is asked for ahead.
+                if (k + kAhead < located.size())
+                    __builtin_prefetch(&pairs[located[k + kAhead]]);
+                occurrences->add(makeRecord(pairs[located[k]].fields));
+            }
+            made[i] = std::move(occurrences);
+        }
+    };
+    // Two threads make the records, each for the entries of about half of them.
+    size_t split = 0;
+    for (size_t records = 0; split < groups && 2 * records < located.size(); ++split)
+        records += start[static_cast<size_t>(order[split]) + 1] - start[static_cast<size_t>(order[split])];
+    std::exception_ptr failed;
+    std::thread second([&] {
+        try {
+            make(split, groups);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    try {
+        make(0, split);
+    } catch (...) {
+        second.join();
+        throw;
+    }
+    second.join();
+    if (failed)
+        std::rethrow_exception(failed);
+
+    list.reserve(static_cast<int>(groups));
+    for (size_t i = 0; i < groups; ++i)
+        list.add(lowered.word(spelling[static_cast<size_t>(order[i])]), std::move(made[i]));
+    list.markMerged(&collator);
+}
+
+struct MergeInto {
+    int& hyphenationCount;
+    const WordCollator& collator;
+};
+
+enum class PairsEnd { Text, Unreadable, StopPoint };
+
+// Reads pairs from the first (`word`, `recordLine`) on, until the text ends, a record line is
+// unreadable, or a pair ends at `stopAt`.
+PairsEnd readPairs(LineReader& lines, std::u16string_view word, std::u16string_view recordLine,
+                   const char16_t* stopAt, DistinctWords& words, std::vector<ReadPair>& pairs) {
+    RecordFields fields;
+    for (;;) {
+        if (!readRecordFields(recordLine, fields))
+            return PairsEnd::Unreadable;
+        pairs.push_back({fields, words.idOf(word), !fields.isNoLocation()});
+        if (lines.position() == stopAt)
+            return PairsEnd::StopPoint;
+        if (!lines.next(word) || !lines.next(recordLine))
+            return PairsEnd::Text;
+    }
+}
+
+// A text at least this long is read in two halves at the same time.
+constexpr size_t kSplitUnits = size_t{1} << 16;
+
+// The pairs of the text after `from`, read on a thread of its own.
+class SecondHalf final {
+public:
+    SecondHalf(const char16_t* from, const char16_t* end, size_t pairsExpected)
+        : m_thread([this, from, end, pairsExpected] {
+              try {
+                  m_pairs.reserve(pairsExpected);
+                  LineReader lines(std::u16string_view(from, static_cast<size_t>(end - from)));
+                  std::u16string_view word;
+                  std::u16string_view recordLine;
+                  if (lines.next(word) && lines.next(recordLine))
+                      m_end = readPairs(lines, word, recordLine, nullptr, m_words, m_pairs);
+              } catch (...) {
+                  m_failed = std::current_exception();
+              }
+          }) {}
+    ~SecondHalf() {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    SecondHalf(const SecondHalf&) = delete;
+    SecondHalf& operator=(const SecondHalf&) = delete;
+
+    /// Waits for the reading and adds its pairs to `pairs`, their words numbered in `words`.
+    PairsEnd appendTo(DistinctWords& words, std::vector<ReadPair>& pairs) {
+        m_thread.join();
+        if (m_failed)
+            std::rethrow_exception(m_failed);
+        std::vector<uint32_t> idOf(m_words.count());
+        for (uint32_t id = 0; id < m_words.count(); ++id)
+            idOf[id] = words.idOf(m_words.word(id));
+        for (ReadPair& pair : m_pairs) {
+            pair.word = idOf[pair.word];
+            pairs.push_back(pair);
+        }
+        return m_end;
+    }
+
+private:
+    DistinctWords m_words;
+    std::vector<ReadPair> m_pairs;
+    PairsEnd m_end = PairsEnd::Text;
+    std::exception_ptr m_failed;
+    std::thread m_thread;
+};
+
+// The pairs of a work file from the first (`word`, `recordLine`) on, merged. An unreadable
+// record line leaves the pairs before it as the unmerged reading does, and gives false.
+// A large text is read in two halves at once: the second from the line start after the
+// middle, counted only when the reading of the first ends a pair right there.
+bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& lines, std::u16string_view word,
+                     std::u16string_view recordLine, size_t pairsExpected, const MergeInto& merge) {
+    DistinctWords words;
+    std::vector<ReadPair> pairs;
+    pairs.reserve(pairsExpected);
+    const char16_t* const end = text.data() + text.size();
+    const char16_t* split = nullptr;
+    if (text.size() >= kSplitUnits) {
+        const size_t lineFeed = text.find(u'\n', text.size() / 2);
+        if (lineFeed != std::u16string_view::npos && lineFeed + 1 < text.size())
+            split = text.data() + lineFeed + 1;
+    }
+    std::optional<SecondHalf> second;
+    if (split)
+        second.emplace(split, end, pairsExpected / 2 + 1);
+    PairsEnd ended = readPairs(lines, word, recordLine, split, words, pairs);
+    if (ended == PairsEnd::StopPoint)
+        ended = second->appendTo(words, pairs);
+    second.reset();
+    if (ended == PairsEnd::Unreadable) {
+        list.reserve(static_cast<int>(pairs.size()));
+        for (const ReadPair& pair : pairs) {
+            std::unique_ptr<Treclist> occurrences;
+            if (pair.located) {
+                occurrences = std::make_unique<Treclist>();
+                occurrences->add(makeRecord(pair.fields));
+            }
+            list.add(std::u16string(words.word(pair.word)), std::move(occurrences));
+        }
+        return false;
+    }
+    merge.hyphenationCount = static_cast<int>(pairs.size());
+    mergePairs(list, words, pairs, merge.collator);
+    return true;
+}
+
+bool loadText(TMyStringList& list, std::u16string_view text, const MergeInto* merge = nullptr) {
     LineReader lines(text);
     std::u16string_view word;
     std::u16string_view recordLine;
@@ -243,8 +606,15 @@ bool loadText(TMyStringList& list, std::u16string_view text) {
         }
         return true;
     }
+    if (merge) {
+        // Room for pairs of a short word and a record line, so that a usual work file needs no
+        // more and its lines need not be counted first; shorter pairs grow the room.
+        constexpr size_t kUsualPairUnits = 40;
+        return loadMergedPairs(list, text, lines, word, recordLine, text.size() / kUsualPairUnits + 1, *merge);
+    }
     // Two lines a pair; growing the list as it fills would move every entry twice.
-    list.reserve(static_cast<int>(std::min<size_t>(countLinesAtLeast(text) / 2, INT32_MAX)));
+    const size_t pairsAtLeast = std::min<size_t>(countLinesAtLeast(text) / 2, INT32_MAX);
+    list.reserve(static_cast<int>(pairsAtLeast));
     hyphenrec rec;
     for (;;) {
         if (!ReadRecordLine(recordLine, rec))
@@ -344,33 +714,75 @@ void writePerPageText(const TMyStringList& list, Utf16Output& out) {
 }
 
 void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out) {
-    for (const OccurrenceRef& ref : order)
-        putPerPageLine(out, list.word(ref.entry), *list.occurrences(ref.entry)->record(ref.record));
+    // Page order leaps about the list: each line's record and word are asked for ahead of
+    // its turn. The slots are not read, so the occurrences may be reordered meanwhile.
+    constexpr size_t kStep = 8;
+    const size_t n = order.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 2 * kStep < n)
+            __builtin_prefetch(&list.word(order[i + 2 * kStep].entry));
+        if (i + kStep < n) {
+            __builtin_prefetch(order[i + kStep].rec);
+            __builtin_prefetch(list.word(order[i + kStep].entry).data());
+        }
+        putPerPageLine(out, list.word(order[i].entry), *order[i].rec);
+    }
 }
 
-void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {
+namespace {
+
+// The alphabetic report's line of one entry: the word, then each occurrence that `recordAt`
+// gives for k = 0 .. count - 1 (nullptr for an emptied slot, left out).
+template <typename RecordAt>
+void putAlphabeticLine(Utf16Output& out, const std::u16string& word, int count, RecordAt recordAt) {
     constexpr std::u16string_view kFootnote = u" fn.";
-    constexpr size_t kOccurrenceUnits =
-        2 + kPageAndLineUnits + kFootnote.size() + kFootnoteUnits;
+    constexpr size_t kOccurrenceUnits = 2 + kPageAndLineUnits + kFootnote.size() + kFootnoteUnits;
+    out.commit(putText(out.room(word.size()), word));
+    bool first = true;
+    for (int k = 0; k < count; ++k) {
+        const hyphenrec* rec = recordAt(k);
+        if (!rec)
+            continue;
+        char16_t* p = out.room(rec->page.size() + kOccurrenceUnits);
+        p = putText(p, first ? u" " : u"; ");
+        first = false;
+        p = putPageAndLine(p, *rec);
+        p = putFootnote(p, *rec, kFootnote);
+        out.commit(p);
+    }
+    out.commit(putText(out.room(kLineEnd.size()), kLineEnd));
+}
+
+} // namespace
+
+void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {
     prefetchFirst(list);
     for (int i = 0; i < list.count(); ++i) {
         prefetchAhead(list, i);
-        const std::u16string& word = list.word(i);
-        out.commit(putText(out.room(word.size()), word));
         const Treclist* occurrences = list.occurrences(i);
-        bool first = true;
-        for (int k = 0; occurrences && k < occurrences->count(); ++k) {
-            const hyphenrec* rec = occurrences->record(k);
-            if (!rec)
-                continue;
-            char16_t* p = out.room(rec->page.size() + kOccurrenceUnits);
-            p = putText(p, first ? u" " : u"; ");
-            first = false;
-            p = putPageAndLine(p, *rec);
-            p = putFootnote(p, *rec, kFootnote);
-            out.commit(p);
-        }
-        out.commit(putText(out.room(kLineEnd.size()), kLineEnd));
+        putAlphabeticLine(out, list.word(i), occurrences ? occurrences->count() : 0,
+                          [occurrences](int k) { return occurrences->record(k); });
+    }
+}
+
+void writeAlphabeticText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out) {
+    // The order's records grouped by entry, each group in page order.
+    const auto n = static_cast<size_t>(list.count());
+    std::vector<size_t> start(n + 1, 0);
+    for (const OccurrenceRef& ref : order)
+        ++start[static_cast<size_t>(ref.entry) + 1];
+    for (size_t i = 1; i <= n; ++i)
+        start[i] += start[i - 1];
+    std::vector<const hyphenrec*> records(order.size());
+    {
+        std::vector<size_t> next(start.begin(), start.end() - 1);
+        for (const OccurrenceRef& ref : order)
+            records[next[static_cast<size_t>(ref.entry)]++] = ref.rec;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const hyphenrec* const* first = records.data() + start[i];
+        putAlphabeticLine(out, list.word(static_cast<int>(i)), static_cast<int>(start[i + 1] - start[i]),
+                          [first](int k) { return first[k]; });
     }
 }
 
@@ -387,45 +799,10 @@ void SaveAlphabetic(const TMyStringList& list, const std::string& path) {
 }
 
 bool ReadRecordLine(std::u16string_view line, hyphenrec& rec) {
-    const char16_t* pos = line.data();
-    const char16_t* const last = pos + line.size();
-    int32_t leading[6];
-    for (int32_t& field : leading) {
-        pos = parseDecimalPrefix(pos, last, field);
-        if (pos == nullptr || pos == last || *pos != u':')
-            return false;
-        ++pos;
-    }
-    // The last three fields, read from the right: each is the digits (and sign) before the
-    // end or before the previous colon found.
-    const char16_t* const restBegin = pos;
-    int32_t trailing[3];
-    const char16_t* end = last;
-    for (int f = 2; f >= 0; --f) {
-        const char16_t* start = end;
-        while (start != restBegin && start[-1] >= u'0' && start[-1] <= u'9')
-            --start;
-        if (start != restBegin && start[-1] == u'-')
-            --start;
-        if (start == restBegin || start[-1] != u':' ||
-            !parseDecimal(std::u16string_view(start, static_cast<size_t>(end - start)), trailing[f]))
-            return false;
-        end = start - 1;
-    }
-    rec.story = leading[0];
-    rec.line = leading[1];
-    rec.footnote = leading[2];
-    rec.footnoteonpage = leading[3];
-    rec.table = leading[4];
-    rec.cell = leading[5];
-    const std::u16string_view page(restBegin, static_cast<size_t>(end - restBegin));
-    if (std::all_of(page.begin(), page.end(), [](char16_t unit) { return unit < 0x80; }))
-        rec.page.assign(page.begin(), page.end());
-    else
-        rec.page = utf16ToUtf8(page);
-    rec.pageline = trailing[0];
-    rec.bookdoc = trailing[1];
-    rec.inlineframe = trailing[2];
+    RecordFields fields;
+    if (!readRecordFields(line, fields))
+        return false;
+    fields.putInto(rec);
     return true;
 }
 
@@ -442,7 +819,9 @@ bool LoadWorkFileBytes(TMyStringList& list, std::string_view bytes, int ansiCode
     }
 }
 
-bool LoadWorkFile(TMyStringList& list, const std::string& path, int ansiCodePage) {
+namespace {
+
+bool loadFile(TMyStringList& list, const std::string& path, int ansiCodePage, const MergeInto* merge) {
     list.clear();
     try {
         FileBytes file;
@@ -451,12 +830,24 @@ bool LoadWorkFile(TMyStringList& list, const std::string& path, int ansiCodePage
         const std::string_view bytes = file.bytes();
         if constexpr (std::endian::native == std::endian::little) {
             if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
-                return loadText(list, std::u16string_view(file.units() + 1, (bytes.size() - 2) / 2));
+                return loadText(list, std::u16string_view(file.units() + 1, (bytes.size() - 2) / 2), merge);
         }
-        return loadText(list, decodeText(bytes, ansiCodePage));
+        return loadText(list, decodeText(bytes, ansiCodePage), merge);
     } catch (const std::exception&) {
         return false;
     }
+}
+
+} // namespace
+
+bool LoadWorkFile(TMyStringList& list, const std::string& path, int ansiCodePage) {
+    return loadFile(list, path, ansiCodePage, nullptr);
+}
+
+bool LoadMergedWorkFile(TMyStringList& list, const std::string& path, int& hyphenationCount,
+                        const WordCollator& collator, int ansiCodePage) {
+    const MergeInto merge{hyphenationCount, collator};
+    return loadFile(list, path, ansiCodePage, &merge);
 }
 
 bool IsWorkFile(const std::string& path) {

@@ -7,6 +7,7 @@
 #include "core/list_file_output.h"
 
 class TMyStringList;
+class WordCollator;
 struct hyphenrec;
 namespace core {
 struct OccurrenceRef;
@@ -39,9 +40,13 @@ void writePerPageText(const TMyStringList& list, Utf16Output& out);
 std::u16string PerPageLocation(const hyphenrec& rec);
 /// The per-page lines of the occurrences in `order` (OccurrencesByPageLine), each with the
 /// word of its entry: writePerPageText of the split list in page order, without splitting it.
+/// Reads the records through `order`, never the entries' occurrence slots.
 void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out);
 /// Per entry, the word and the page and line of every occurrence.
 void writeAlphabeticText(const TMyStringList& list, Utf16Output& out);
+/// writeAlphabeticText of the list after ApplyOccurrenceOrder(list, order), without changing it;
+/// reads the records through `order`.
+void writeAlphabeticText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out);
 
 // Each file on its own, replaced as replaceListFile does. They throw ListFileError.
 
@@ -57,6 +62,12 @@ void SaveAlphabetic(const TMyStringList& list, const std::string& path);
 /// UTF-8 and other text in the Windows code page `ansiCodePage`. False also when the file
 /// cannot be read or is not a regular file. Never throws.
 bool LoadWorkFile(TMyStringList& list, const std::string& path, int ansiCodePage = 1252);
+/// As LoadWorkFile followed by SortAndMerge (core/ordering.h) with `collator`: the same list,
+/// count and answer. A work file's pairs are gathered by word as they are read, so that each
+/// distinct word is lowercased and ranked once. A file that is not read whole is left unmerged,
+/// as LoadWorkFile leaves it; so is a plain list, which the caller merges (mergedBy() tells).
+bool LoadMergedWorkFile(TMyStringList& list, const std::string& path, int& hyphenationCount,
+                        const WordCollator& collator, int ansiCodePage = 1252);
 /// As LoadWorkFile on the bytes of a file.
 bool LoadWorkFileBytes(TMyStringList& list, std::string_view bytes, int ansiCodePage = 1252);
 

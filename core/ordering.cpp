@@ -1,11 +1,13 @@
 #include "core/ordering.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <functional>
 #include <numeric>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/collation.h"
@@ -125,45 +127,46 @@ void sortAndMergeByRank(TMyStringList& list, const WordCollator& collator) {
         list.remove(i);
 }
 
-// The same word broken at different places sorts side by side: by the word without its break
-// marks ("!" and "-") first, then by where it is first broken; words equal in both keep the
-// collation's order. Sort keys make it one byte comparison per pair, not one collation.
-void orderByUnbrokenWord(TMyStringList& list, const WordCollator& collator) {
-    const int n = list.count();
-    if (n < 2)
-        return;
-    std::vector<uint8_t> arena;
-    std::vector<size_t> keyStart(n + 1);
-    std::vector<size_t> breakAt(n);
+} // namespace
+
+UnbrokenWordKeys::UnbrokenWordKeys(const TMyStringList& list, const WordCollator& collator)
+    : m_keyStart(static_cast<size_t>(list.count()) + 1), m_breakAt(static_cast<size_t>(list.count())) {
     std::u16string unbroken;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < list.count(); ++i) {
         const std::u16string_view word = list.word(i);
         unbroken.clear();
-        breakAt[i] = word.size();
+        size_t& breakAt = m_breakAt[static_cast<size_t>(i)];
+        breakAt = word.size();
         for (size_t k = 0; k < word.size(); ++k) {
             if (word[k] == u'!' || word[k] == u'-') {
-                breakAt[i] = std::min(breakAt[i], k);
+                breakAt = std::min(breakAt, k);
                 continue;
             }
             unbroken += word[k];
         }
-        keyStart[i] = arena.size();
-        collator.appendSortKey(unbroken, arena);
+        m_keyStart[static_cast<size_t>(i)] = m_arena.size();
+        collator.appendSortKey(unbroken, m_arena);
     }
-    keyStart[n] = arena.size();
-    auto key = [&](int i) {
-        return std::basic_string_view<uint8_t>(arena.data() + keyStart[i], keyStart[i + 1] - keyStart[i]);
-    };
+    m_keyStart.back() = m_arena.size();
+}
+
+// The same word broken at different places sorts side by side: by the word without its break
+// marks ("!" and "-") first, then by where it is first broken; words equal in both keep the
+// collation's order. Sort keys make it one byte comparison per pair, not one collation.
+std::vector<int> UnbrokenWordOrder(const TMyStringList& list, const WordCollator& collator) {
+    const int n = list.count();
     std::vector<int> order(n);
     for (int i = 0; i < n; ++i)
         order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        const int byWord = key(a).compare(key(b));
-        return byWord != 0 ? byWord < 0 : breakAt[a] < breakAt[b];
-    });
-    if (!std::is_sorted(order.begin(), order.end()))
-        list.reorder(order);
+    if (n < 2)
+        return order;
+    const UnbrokenWordKeys keys(list, collator);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](int a, int b) { return keys.less(static_cast<size_t>(a), static_cast<size_t>(b)); });
+    return order;
 }
+
+namespace {
 
 std::string padPage(const std::string& page) {
     constexpr size_t kWidth = 6;
@@ -203,7 +206,7 @@ std::string_view firstPart(std::string_view entry) {
 bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator& collator) {
     if (list.count() == 0)
         return true;
-    hyphenationCount = list.count();
+    hyphenationCount = SplitCount(list);
     try {
         std::vector<char> empty(list.count(), 0);
         for (int i = 0; i < list.count(); ++i) {
@@ -215,12 +218,23 @@ bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator
         }
         removeMarked(list, empty);
         sortAndMergeByRank(list, collator);
-        orderByUnbrokenWord(list, collator);
+        const std::vector<int> order = UnbrokenWordOrder(list, collator);
+        if (!std::is_sorted(order.begin(), order.end()))
+            list.reorder(order);
     } catch (const ListError&) {
         return false;
     }
     list.markMerged(&collator);
     return true;
+}
+
+int SplitCount(const TMyStringList& list) {
+    int count = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const Treclist* occurrences = list.occurrences(i);
+        count += occurrences && occurrences->count() > 1 ? occurrences->count() : 1;
+    }
+    return count;
 }
 
 void SplitOccurrences(TMyStringList& list) {
@@ -304,10 +318,29 @@ struct Placed {
     int32_t index;
 };
 
+// Sorts by key, then index. The entries come in the order of their indexes, so a stable sort by
+// key gives that order: a byte at a time from the lowest, leaving out the bytes that all keys
+// share (a book's page ranks and lines fill three or four of the eight).
 void sortPlaced(std::vector<Placed>& placed) {
-    std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return a.key != b.key ? a.key < b.key : a.index < b.index;
-    });
+    constexpr int kBytes = 8;
+    std::vector<std::array<size_t, 256>> counts(kBytes);
+    for (auto& count : counts)
+        count.fill(0);
+    for (const Placed& p : placed)
+        for (int b = 0; b < kBytes; ++b)
+            ++counts[b][(p.key >> (8 * b)) & 0xFF];
+    std::vector<Placed> other(placed.size());
+    for (int b = 0; b < kBytes; ++b) {
+        std::array<size_t, 256>& count = counts[b];
+        if (std::find(count.begin(), count.end(), placed.size()) != count.end())
+            continue; // every key has the same byte here
+        size_t next = 0;
+        for (size_t& c : count)
+            next += std::exchange(c, next);
+        for (const Placed& p : placed)
+            other[count[(p.key >> (8 * b)) & 0xFF]++] = p;
+        placed.swap(other);
+    }
 }
 
 void finishKeys(const PageRanks& ranks, std::vector<Placed>& placed) {
@@ -344,8 +377,9 @@ std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list) {
     for (int i = 0; i < list.count(); ++i) {
         const Treclist* occurrences = list.occurrences(i);
         for (int k = 0; occurrences && k < occurrences->count(); ++k) {
-            placed.push_back({ranks.provisionalKey(occurrences->record(k)), static_cast<int32_t>(refs.size())});
-            refs.push_back({i, k});
+            const hyphenrec* rec = occurrences->record(k);
+            placed.push_back({ranks.provisionalKey(rec), static_cast<int32_t>(refs.size())});
+            refs.push_back({i, k, rec});
         }
     }
     finishKeys(ranks, placed);

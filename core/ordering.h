@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TMyStringList;
 class WordCollator;
+struct hyphenrec;
 
 namespace core {
 
@@ -13,9 +15,39 @@ namespace core {
 /// (case observed), each with all its occurrences; drops entries with an empty word. The words
 /// are ordered by the word without its break marks, then by the place of the break, so one
 /// word broken at several places stands together ("di!vision", "divi!sion"). Sets
-/// `hyphenationCount` to the count it started with; an empty list changes nothing. A list
+/// `hyphenationCount` to the SplitCount it started with; an empty list changes nothing. A list
 /// error ends the merge with the list as that step left it, and gives false.
 bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator& collator);
+
+/// What the last step of SortAndMerge compares, made for each entry of a list: the sort key of
+/// its word without break marks, and where the word is first broken. Made apart from the
+/// sort, so that a thread with a collator of its own can make them.
+class UnbrokenWordKeys final {
+public:
+    UnbrokenWordKeys(const TMyStringList& list, const WordCollator& collator);
+    /// Whether entry a goes before entry b: by the word without its marks, then by its break.
+    bool less(size_t a, size_t b) const {
+        const int byWord = key(a).compare(key(b));
+        return byWord != 0 ? byWord < 0 : m_breakAt[a] < m_breakAt[b];
+    }
+
+private:
+    std::basic_string_view<uint8_t> key(size_t i) const {
+        return {m_arena.data() + m_keyStart[i], m_keyStart[i + 1] - m_keyStart[i]};
+    }
+
+    std::vector<uint8_t> m_arena;
+    std::vector<size_t> m_keyStart;
+    std::vector<size_t> m_breakAt;
+};
+
+/// The last step of SortAndMerge on a merged list in collation order, as the order to give to
+/// reorder(): the same word broken at several places is brought together, ordered by where it
+/// is broken (a stable sort by UnbrokenWordKeys).
+std::vector<int> UnbrokenWordOrder(const TMyStringList& list, const WordCollator& collator);
+
+/// The entries SplitOccurrences would give: one per occurrence, one for an entry without any.
+int SplitCount(const TMyStringList& list);
 
 /// Splits every entry of k occurrences into k neighbouring entries of one occurrence each, in
 /// the order of its occurrence list. Entries without occurrences stay as they are.
@@ -28,10 +60,12 @@ int ComparePageLine(const TMyStringList& list, int a, int b);
 /// Sorts the list by ComparePageLine.
 void SortByPageLine(TMyStringList& list);
 
-/// One occurrence of a list: the entry and its place in the entry's occurrences.
+/// One occurrence of a list: the entry, its place in the entry's occurrences, and the record,
+/// which stays where it is while the occurrences are reordered.
 struct OccurrenceRef {
     int32_t entry;
     int32_t record;
+    const hyphenrec* rec;
 };
 
 /// Every occurrence of the list in the order SplitOccurrences followed by SortByPageLine

@@ -22,9 +22,8 @@ void Treclist::checkIndex(int index) const {
         throw ListError(index);
 }
 
-hyphenrec* Treclist::record(int index) const {
-    checkIndex(index);
-    return slotArray()[index];
+void Treclist::throwOutOfRange(int index) {
+    throw ListError(index);
 }
 
 void Treclist::add(std::unique_ptr<hyphenrec> rec) {

@@ -17,7 +17,13 @@ public:
 
     int count() const { return m_count; }
     /// The record at index, nullptr for an emptied slot. Throws ListError out of range.
-    hyphenrec* record(int index) const;
+    hyphenrec* record(int index) const {
+        if (index < 0 || index >= m_count)
+            throwOutOfRange(index);
+        return slotArray()[index];
+    }
+    /// Where the record at index lies, to be fetched ahead of use; index must be in range.
+    hyphenrec* const* slotAddress(int index) const { return slotArray() + index; }
     /// Appends a record at the end and takes it over.
     void add(std::unique_ptr<hyphenrec> rec);
     /// Detaches the record of a slot; the slot stays, holding nothing.
@@ -29,6 +35,7 @@ private:
     hyphenrec** slotArray() { return m_capacity <= 1 ? &m_inline : m_heap; }
     hyphenrec* const* slotArray() const { return m_capacity <= 1 ? &m_inline : m_heap; }
     void checkIndex(int index) const;
+    [[noreturn]] static void throwOutOfRange(int index);
 
     union {
         hyphenrec* m_inline = nullptr;

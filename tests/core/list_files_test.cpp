@@ -22,6 +22,9 @@
 #endif
 
 #include "core/classify_file.h"
+#include "core/list_file_output.h"
+#include "core/collation.h"
+#include "core/ordering.h"
 #include "tests/core/list_files_fixture.h"
 #include "util/utf.h"
 
@@ -107,6 +110,127 @@ TEST_F(ListFiles, UnreadableRecordLineStopsAndKeepsThePairsBefore) {
         EXPECT_FALSE(core::LoadWorkFile(
             list, write("in.txt", utf16le(good + u"e!f\r\n" + bad + u"\r\ng!h\r\n1:1:1:1:1:1:1:1:1:1\r\n"))));
         EXPECT_EQ(wordsOf(list), (std::vector<std::u16string>{u"a!b", u"c!d"}));
+    }
+}
+
+// Each entry as "word: story/page/line ..." with every record, for comparing two lists whole.
+std::vector<std::string> entriesOf(const TMyStringList& list) {
+    std::vector<std::string> entries;
+    for (int i = 0; i < list.count(); ++i) {
+        std::string entry = utf16ToUtf8(list.word(i)) + ":";
+        const Treclist* occurrences = list.occurrences(i);
+        if (!occurrences)
+            entry += " none";
+        for (int k = 0; occurrences && k < occurrences->count(); ++k) {
+            const hyphenrec& rec = *occurrences->record(k);
+            entry += " " + std::to_string(rec.story) + "/" + std::to_string(rec.line) + "/" + rec.page + "/" +
+                     std::to_string(rec.pageline) + "/" + std::to_string(rec.inlineframe);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// Reads the file by LoadMergedWorkFile and by LoadWorkFile then SortAndMerge, and expects the
+// same list, count and answer.
+void compareRoads(const std::string& file, const char* locale) {
+    const WordCollator collator(locale);
+    TMyStringList loaded;
+    int loadedCount = -5;
+    const bool loadedWhole = core::LoadWorkFile(loaded, file);
+    if (loadedWhole) {
+        ASSERT_TRUE(core::SortAndMerge(loaded, loadedCount, collator));
+    }
+
+    TMyStringList merged;
+    int mergedCount = -5;
+    EXPECT_EQ(core::LoadMergedWorkFile(merged, file, mergedCount, collator), loadedWhole);
+    if (loadedWhole && merged.mergedBy() != &collator) {
+        ASSERT_TRUE(core::SortAndMerge(merged, mergedCount, collator));
+    }
+
+    EXPECT_EQ(entriesOf(merged), entriesOf(loaded));
+    EXPECT_EQ(mergedCount, loadedCount);
+    EXPECT_EQ(merged.mergedBy(), loaded.mergedBy());
+}
+
+TEST_F(ListFiles, MergedLoadGivesWhatLoadThenMergeGives) {
+    // Words are given with the story of their record (0: no location); the page and line
+    // vary too, so that any change in the order of occurrences shows.
+    struct Case {
+        const char* name;
+        const char* locale;
+        std::vector<std::pair<std::u16string, int>> pairs;
+        std::u16string tail = u"";
+    } cases[] = {
+        {"case variants interleaved", "en_US",
+         {{u"Hyp!hen", 1}, {u"hyp!hen", 2}, {u"re!cord", 3}, {u"HYP!hen", 4}, {u"Re!cord", 5}, {u"hyp!hen", 6}}},
+        {"equal under the collation, not in their units", "en_US",
+         {{u"cré!me", 1}, {u"cre\u0301!me", 2}, {u"hy\u00ADp!hen", 3}, {u"cré!me", 4}, {u"hyp!hen", 5},
+          {u"hy\u00ADp!hen", 6}, {u"Cre\u0301!me", 7}}},
+        {"tertiary differences stay apart", "de",
+         {{u"stras!se", 1}, {u"stra!ße", 2}, {u"Stras!se", 3}, {u"stra!ße", 4}}},
+        {"break marks", "nl",
+         {{u"di!vision", 1}, {u"di-vision", 2}, {u"divi!sion", 3}, {u"Di!vision", 4}, {u"di-Vision", 5},
+          {u"di!vine", 6}, {u"divi!sion", 7}}},
+        {"words without a location", "en_US",
+         {{u"x!y", 0}, {u"X!y", 1}, {u"x!y", 0}, {u"x!Y", 2}, {u"a!b", 0}, {u"A!b", 0}, {u"c!d", 3}, {u"C!d", 0}}},
+        {"empty words", "en_US", {{u"", 1}, {u"a!b", 2}, {u"", 0}, {u"a!b", 3}}},
+        {"only empty words", "en_US", {{u"", 1}, {u"", 0}}},
+        {"a damaged record line", "en_US", {{u"B!b", 1}, {u"a!a", 2}, {u"b!b", 3}},
+         u"c!c\r\n3:3:-1:-1:-1:-1:9:7:-1\r\nd!d\r\n1:1:1:1:1:1:1:1:1:1\r\n"},
+        {"a plain list", "en_US", {}, u"Zee!land\r\nb!ak\r\nzee!land\r\n\r\nAp!fel\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::u16string text;
+        for (const auto& [word, story] : c.pairs) {
+            text += word + u"\r\n";
+            text += story == 0 ? std::u16string(kNoLocationRecord)
+                               : utf8ToUtf16(std::to_string(story) + ":" + std::to_string(10 - story) +
+                                             ":-1:-1:-1:-1:" + std::to_string(story % 3) + ":" +
+                                             std::to_string(story * 7 % 5) + ":-1:" + std::to_string(story % 2 - 1));
+            text += u"\r\n";
+        }
+        compareRoads(write("in.txt", utf16le(text + c.tail)), c.locale);
+    }
+}
+
+TEST_F(ListFiles, MergedLoadOfALargeFileGivesWhatLoadThenMergeGives) {
+    // Large enough to be read in two halves. The first word's length moves the middle, so that
+    // the line after it is a word line in some variants and a record line in others; damaged
+    // lines in either half, and a line end that is CR alone, end the reading where they stand.
+    std::u16string pairs;
+    for (int i = 0; i < 4000; ++i) {
+        const int variant = i * 7919 % 601;
+        std::u16string word = utf8ToUtf16("wo!rd" + std::to_string(variant % 150));
+        if (variant % 3 == 0)
+            word[0] = u'W';
+        pairs += word + u"\r\n" +
+                 (variant % 11 == 0 ? std::u16string(kNoLocationRecord)
+                                    : utf8ToUtf16(std::to_string(i) + ":1:-1:-1:-1:-1:" + std::to_string(variant % 40) +
+                                                  ":" + std::to_string(i % 60) + ":-1:-1")) +
+                 u"\r\n";
+    }
+    const std::u16string damaged = u"bad!line\r\n1:2:3\r\n";
+    const size_t firstQuarter = pairs.find(u"\r\nwo!rd", pairs.size() / 4) + 2;
+    const size_t lastQuarter = pairs.find(u"\r\nwo!rd", pairs.size() * 3 / 4) + 2;
+    int wordLineAfterMiddle = 0;
+    for (int padding = 0; padding < 6; ++padding) {
+        SCOPED_TRACE(padding);
+        const std::u16string text = u"fir!st" + std::u16string(padding * 5, u'x') + pairs.substr(pairs.find(u"\r\n"));
+        const size_t middle = text.find(u'\n', text.size() / 2) + 1;
+        wordLineAfterMiddle += std::count(text.begin(), text.begin() + middle, u'\n') % 2 == 0;
+        compareRoads(write("in.txt", utf16le(text)), "en_US");
+    }
+    EXPECT_GT(wordLineAfterMiddle, 0);
+    EXPECT_LT(wordLineAfterMiddle, 6);
+    for (const std::u16string& text : {pairs.substr(0, firstQuarter) + damaged + pairs.substr(firstQuarter),
+                                       pairs.substr(0, lastQuarter) + damaged + pairs.substr(lastQuarter),
+                                       pairs.substr(0, lastQuarter) + u"cr!only\r1:1:1:1:1:1:1:1:1:1\r" +
+                                           pairs.substr(lastQuarter)}) {
+        SCOPED_TRACE(text.size());
+        compareRoads(write("in.txt", utf16le(text)), "en_US");
     }
 }
 
@@ -241,6 +365,45 @@ TEST_F(ListFiles, FailedWriteLeavesTheEarlierFileIntact) {
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), 1)
         << "the temporary file is removed";
 #endif
+}
+
+TEST_F(ListFiles, FilesWrittenAtTheSameTimeAreReplacedTogetherOrNotAtAll) {
+    const auto text = [](std::u16string words) {
+        return [words](Utf16Output& out) { out.commit(std::copy(words.begin(), words.end(), out.room(words.size()))); };
+    };
+    {
+        const std::string first = write("first.txt", "old");
+        ListFileSet files;
+        files.startWrite(first, text(u"one"));
+        files.write(path("second.txt"), text(u"two"));
+        files.startWrite(path("third.txt"), text(u"three"));
+        std::vector<std::string> damaged;
+        EXPECT_EQ(files.commit(damaged), "");
+        EXPECT_EQ(readBytes(first), utf16le(u"one"));
+        EXPECT_EQ(readBytes(path("second.txt")), utf16le(u"two"));
+        EXPECT_EQ(readBytes(path("third.txt")), utf16le(u"three"));
+    }
+    {
+        // The first failure in the order started is the one told, whichever thread ends first.
+        const std::string kept = write("kept.txt", "old");
+        ListFileSet files;
+        files.startWrite(kept, text(u"new"));
+        files.startWrite(path("gone/a.txt"), text(u"a"));
+        files.startWrite(path("b.txt"), [](Utf16Output&) { throw ListFileError("the writer failed"); });
+        try {
+            files.finishWrites();
+            ADD_FAILURE() << "no error";
+        } catch (const ListFileError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot write \"" + path("gone/a.txt") + "\": ", 0), 0u) << e.what();
+        }
+    }
+    EXPECT_EQ(readBytes(path("kept.txt")), "old");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"first.txt", "kept.txt", "second.txt", "third.txt"}))
+        << "no temporary file is left";
 }
 
 // The loader and IsWorkFile tell a work file from a plain list by the same rule.

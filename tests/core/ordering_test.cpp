@@ -73,6 +73,25 @@ TEST(SortAndMerge, EntriesWithoutOccurrencesPassThrough) {
     EXPECT_EQ(list.occurrences(1), nullptr);
 }
 
+TEST(SortAndMerge, CountsTheOccurrencesTheListHeld) {
+    // A list merged before counts each occurrence, not each entry; an entry without any, or
+    // with an empty word, still counts as the one line it was.
+    TMyStringList list;
+    auto three = occurrence(1);
+    three->add(std::make_unique<hyphenrec>(hyphenrec{.story = 2, .page = {}}));
+    three->add(std::make_unique<hyphenrec>(hyphenrec{.story = 3, .page = {}}));
+    list.add(u"hyp!hen", std::move(three));
+    list.add(u"Hyp!hen", occurrence(4));
+    list.add(u"re!cord");
+    list.add(u"", occurrence(5));
+    int hyphenations = 0;
+    ASSERT_TRUE(core::SortAndMerge(list, hyphenations, WordCollator("en_US")));
+    EXPECT_EQ(hyphenations, 6);
+    EXPECT_EQ(core::SplitCount(list), 5);
+    ASSERT_TRUE(core::SortAndMerge(list, hyphenations, WordCollator("en_US")));
+    EXPECT_EQ(hyphenations, 5);
+}
+
 TEST(SplitOccurrences, GivesOneEntryPerOccurrenceInListOrder) {
     TMyStringList list;
     list.add(u"a!a", occurrence(1));
@@ -140,6 +159,7 @@ TEST(SortByPageLine, AgreesWithComparePageLineOnTrickyNames) {
     const std::pair<const char*, int> pages[] = {
         {"7", 2},   {"07", 1},     {"000007", 2}, {"7", -1},   {"", 3},        {"", -1},   {"1234567", 1},
         {"ix", 4},  {"x\xc3\xa9", 1}, {"\xc3\xa9", 9}, {"7", 2}, {"0000007", 1}, {"-1", 5},  {"07", 1},
+        {"7", 70000}, {"7", 300}, {"07", 256}, {"7", 70000}, {"ix", -300},
     };
     TMyStringList list;
     for (size_t i = 0; i < std::size(pages); ++i)
