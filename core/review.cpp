@@ -37,9 +37,10 @@ void forEachRecord(const TMyStringList& list, int index, Visit&& visit) {
             visit(*rec);
 }
 
-bool isShort(std::u16string_view word, size_t mark, const review::Settings& settings) {
-    const int before = letterCount(word.substr(0, mark));
-    const int after = letterCount(word.substr(mark + 1));
+/// `letters` is the word without its mark, which stood before unit `mark`.
+bool isShort(std::u16string_view letters, size_t mark, const review::Settings& settings) {
+    const int before = letterCount(letters.substr(0, mark));
+    const int after = letterCount(letters.substr(mark));
     return before < settings.minPartLetters || after < settings.minPartLetters ||
            before + after < settings.minWordLetters;
 }
@@ -55,16 +56,18 @@ struct LinePlace {
 
     static uint64_t pack(int32_t high, int32_t low) {
         // Flipping the sign bit keeps the order of negative and positive numbers.
-        const auto ordered = [](int32_t v) { return static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u); };
+        const auto ordered = [](int32_t v) {
+            return static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u);
+        };
         return ordered(high) << 32 | ordered(low);
     }
     LinePlace(hyphenrec& r, uint32_t index)
-        : document(pack(r.bookdoc, r.story)), inner(pack(r.footnote, r.table)), cellLine(pack(r.cell, r.line)),
-          rec(&r), entry(index) {}
+        : document(pack(r.bookdoc, r.story)), inner(pack(r.footnote, r.table)),
+          cellLine(pack(r.cell, r.line)), rec(&r), entry(index) {}
     /// The next line of the same sequence.
     bool follows(const LinePlace& previous) const {
-        return document == previous.document && inner == previous.inner && cellLine == previous.cellLine + 1 &&
-               (cellLine >> 32) == (previous.cellLine >> 32);
+        return document == previous.document && inner == previous.inner &&
+               cellLine == previous.cellLine + 1 && (cellLine >> 32) == (previous.cellLine >> 32);
     }
     bool operator<(const LinePlace& other) const {
         if (document != other.document)
@@ -146,10 +149,7 @@ review::Result ReviewBreaks(TMyStringList& list, const review::Settings& setting
         const size_t mark = marks[i];
         uint8_t flags = 0;
         if (mark != std::u16string::npos) {
-            // The mark is back in place for counting the letters on each side.
-            std::u16string marked = letters[i];
-            marked.insert(mark, 1, u'!');
-            if (isShort(marked, mark, settings))
+            if (isShort(letters[i], mark, settings))
                 flags |= review::kShort;
             if (placementOf[i]->varies)
                 flags |= review::kVaries;
