@@ -158,7 +158,7 @@ review::Result ReviewBreaks(TMyStringList& list, const review::Settings& setting
         uint8_t askedLanguage = 0;
         std::optional<bool> answer;
         bool asked = false;
-        uint8_t all = flags;
+        uint8_t all = 0; // a word without occurrences has no flags to count
         forEachRecord(list, static_cast<int>(i), [&](hyphenrec& rec) {
             rec.review = static_cast<uint8_t>((rec.review & kFromCheck) | flags);
             places.emplace_back(rec, static_cast<uint32_t>(i));

@@ -148,6 +148,17 @@ TEST(ReviewBreaks, VariesMarksEveryWordBrokenElsewhereToo) {
     EXPECT_EQ(result.flaggedWords, 3);
 }
 
+TEST(ReviewBreaks, AWordWithoutOccurrencesIsNotCounted) {
+    TMyStringList list;
+    list.add(u"a!bout");                        // a word of a plain list: short, but nowhere
+    fillList(list, {{u"ham!burger", {{1, 1}}}}); // varies with the next, on its occurrence
+    list.add(u"hamb!urger");
+    BreakPatternShelf shelf = noDictionaries();
+    const review::Result result = core::ReviewBreaks(list, {}, {""}, shelf);
+    EXPECT_EQ(flagsOf(list, 1), std::vector<uint8_t>{review::kVaries});
+    EXPECT_EQ(result.flaggedWords, 1);
+}
+
 TEST(ReviewBreaks, SuspectWherePatternsAllowNoBreakPerLanguage) {
     TMyStringList list;
     // Language 0 has patterns, language 1 none.
