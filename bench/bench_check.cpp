@@ -24,6 +24,7 @@
 #include "commands/check_commands.h"
 #include "commands/ports.h"
 #include "commands/program_state.h"
+#include "commands/review_commands.h"
 #include "commands/row_count_view.h"
 #include "host/session_reader.h"
 #include "host/standin_host.h"
@@ -146,6 +147,29 @@ BENCHMARK(BM_CheckBook)
     ->ArgNames({"pages", "review"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+/// The review alone (flags of every occurrence, accepted words looked for) of the book's list,
+/// checked once with page numbers: what the review adds to BM_CheckBook, measured without the
+/// check's noise.
+void BM_ReviewOfBook(benchmark::State& bench) {
+    const std::unique_ptr<StandinHost> host = StandinHost::load((bookFolder() / "session.json").string());
+    commands::RowCountView view;
+    ProgramState state(&view);
+    state.CollationLocale = "en_US";
+    state.Include.pagenumbers = true;
+    state.Review.on = true;
+    state.Review.languages.front() = "en_US";
+    state.DefaultFolder = bookFolder().string() + "/";
+    testsupport::NullCheckWindow window;
+    QuietMessages messages;
+    commands::CheckEnvironment env{state, window, messages, host.get()};
+    commands::IdboekClick(env);
+    for (auto _ : bench)
+        commands::ReviewList(state, messages);
+    bench.counters["occurrences"] = state.HyphenationCount;
+    bench.counters["words"] = state.WordList.count();
+}
+BENCHMARK(BM_ReviewOfBook)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 /// What reading the book's files takes a short script: every JSON file through Python's json.
 std::vector<std::string> pythonReadsBook() {

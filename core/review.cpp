@@ -1,7 +1,7 @@
 #include "core/review.h"
 
 #include <algorithm>
-#include <tuple>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/collation.h"
@@ -37,37 +37,63 @@ void forEachRecord(const TMyStringList& list, int index, Visit&& visit) {
             visit(*rec);
 }
 
-void markEntry(TMyStringList& list, int index, uint8_t flag) {
-    forEachRecord(list, index, [flag](hyphenrec& rec) { rec.review |= flag; });
-}
-
-bool isShort(std::u16string_view word, size_t mark, const review::Settings& settings) {
-    const int before = letterCount(word.substr(0, mark));
-    const int after = letterCount(word.substr(mark + 1));
+/// `letters` is the word without its mark, which stood before unit `mark`.
+bool isShort(std::u16string_view letters, size_t mark, const review::Settings& settings) {
+    const int before = letterCount(letters.substr(0, mark));
+    const int after = letterCount(letters.substr(mark));
     return before < settings.minPartLetters || after < settings.minPartLetters ||
            before + after < settings.minWordLetters;
 }
 
-/// Runs of consecutive lines of one story, cell or footnote that end in a break.
-void markLadders(TMyStringList& list, int ladderLines) {
-    std::vector<hyphenrec*> records;
-    for (int i = 0; i < list.count(); ++i)
-        forEachRecord(list, i, [&records](hyphenrec& rec) { records.push_back(&rec); });
-    const auto sequenceOf = [](const hyphenrec* r) {
-        return std::tie(r->bookdoc, r->story, r->footnote, r->table, r->cell);
-    };
-    std::sort(records.begin(), records.end(), [&](const hyphenrec* a, const hyphenrec* b) {
-        return std::tuple_cat(sequenceOf(a), std::tie(a->line)) < std::tuple_cat(sequenceOf(b), std::tie(b->line));
-    });
+/// Where a record stands among the lines: its sequence (document, story, footnote, table, cell)
+/// and its line, packed so that plain integer comparisons order them as the fields do.
+struct LinePlace {
+    uint64_t document; ///< bookdoc, story
+    uint64_t inner;    ///< footnote, table
+    uint64_t cellLine; ///< cell, line
+    hyphenrec* rec;
+    uint32_t entry;
+
+    static uint64_t pack(int32_t high, int32_t low) {
+        // Flipping the sign bit keeps the order of negative and positive numbers.
+        const auto ordered = [](int32_t v) {
+            return static_cast<uint64_t>(static_cast<uint32_t>(v) ^ 0x80000000u);
+        };
+        return ordered(high) << 32 | ordered(low);
+    }
+    LinePlace(hyphenrec& r, uint32_t index)
+        : document(pack(r.bookdoc, r.story)), inner(pack(r.footnote, r.table)),
+          cellLine(pack(r.cell, r.line)), rec(&r), entry(index) {}
+    /// The next line of the same sequence.
+    bool follows(const LinePlace& previous) const {
+        return document == previous.document && inner == previous.inner &&
+               cellLine == previous.cellLine + 1 && (cellLine >> 32) == (previous.cellLine >> 32);
+    }
+    bool operator<(const LinePlace& other) const {
+        if (document != other.document)
+            return document < other.document;
+        if (inner != other.inner)
+            return inner < other.inner;
+        return cellLine < other.cellLine;
+    }
+};
+
+/// Marks the runs of consecutive lines of one story, cell or footnote that end in a break, and
+/// the entries of their records in `flagged`.
+void markLadders(std::vector<LinePlace>& places, int ladderLines, std::vector<bool>& flagged) {
+    // The fields copied side by side: sorting pointers to the records would cost a cache miss
+    // per comparison on a long list.
+    std::sort(places.begin(), places.end());
     size_t runStart = 0;
-    for (size_t i = 1; i <= records.size(); ++i) {
-        const bool continues = i < records.size() && sequenceOf(records[i]) == sequenceOf(records[i - 1]) &&
-                               records[i]->line == records[i - 1]->line + 1;
-        if (continues)
+    for (size_t i = 1; i <= places.size(); ++i) {
+        if (i < places.size() && places[i].follows(places[i - 1]))
             continue;
-        if (i - runStart >= static_cast<size_t>(std::max(ladderLines, 1)))
-            for (size_t k = runStart; k < i; ++k)
-                records[k]->review |= review::kLadder;
+        if (i - runStart >= static_cast<size_t>(std::max(ladderLines, 1))) {
+            for (size_t k = runStart; k < i; ++k) {
+                places[k].rec->review |= review::kLadder;
+                flagged[places[k].entry] = true;
+            }
+        }
         runStart = i;
     }
 }
@@ -84,70 +110,81 @@ review::Result ReviewBreaks(TMyStringList& list, const review::Settings& setting
                             const std::vector<std::string>& languages, BreakPatternShelf& patterns) {
     review::Result result;
     const int count = list.count();
-    for (int i = 0; i < count; ++i)
-        forEachRecord(list, i, [](hyphenrec& rec) { rec.review &= kFromCheck; });
+    const size_t entries = static_cast<size_t>(count);
 
-    // Each distinct word once: its letters without the mark, and where the mark stands.
+    // Each distinct word once: its letters without the mark (lowercased), and where the mark
+    // stands. The keys point into `letters`, which is never resized.
     struct Placement {
         size_t mark;
         bool varies;
     };
-    std::unordered_map<std::u16string, Placement> placements;
-    placements.reserve(static_cast<size_t>(count));
-    std::vector<std::u16string> letters(static_cast<size_t>(count));
-    std::vector<size_t> marks(static_cast<size_t>(count), std::u16string::npos);
-    std::vector<bool> noDictionary(languages.empty() ? 1 : languages.size(), false);
-
-    for (int i = 0; i < count; ++i) {
-        const std::u16string lower = LowercaseWord(list.word(i));
-        const size_t mark = BreakMarkOf(lower);
-        if (mark == std::u16string::npos)
+    std::unordered_map<std::u16string_view, Placement> placements;
+    placements.reserve(entries);
+    std::vector<std::u16string> letters(entries);
+    std::vector<size_t> marks(entries, std::u16string::npos);
+    std::vector<const Placement*> placementOf(entries, nullptr);
+    size_t recordCount = 0;
+    for (size_t i = 0; i < entries; ++i) {
+        if (const Treclist* occurrences = list.occurrences(static_cast<int>(i)))
+            recordCount += static_cast<size_t>(occurrences->count());
+        std::u16string& key = letters[i];
+        key = LowercaseWord(list.word(static_cast<int>(i)));
+        marks[i] = BreakMarkOf(key);
+        if (marks[i] == std::u16string::npos)
             continue;
-        marks[static_cast<size_t>(i)] = mark;
-        std::u16string& key = letters[static_cast<size_t>(i)];
-        key = lower;
-        key.erase(mark, 1);
-
-        if (isShort(lower, mark, settings))
-            markEntry(list, i, review::kShort);
-
-        const auto [it, fresh] = placements.try_emplace(key, Placement{mark, false});
-        if (!fresh && it->second.mark != mark)
+        key.erase(marks[i], 1);
+        const auto [it, fresh] = placements.try_emplace(key, Placement{marks[i], false});
+        if (!fresh && it->second.mark != marks[i])
             it->second.varies = true;
+        placementOf[i] = &it->second;
+    }
 
+    // The records lie scattered in memory: each is visited once here, and once more only when
+    // it is part of a ladder.
+    std::vector<bool> noDictionary(languages.empty() ? 1 : languages.size(), false);
+    std::vector<bool> flagged(entries, false);
+    std::vector<LinePlace> places;
+    places.reserve(recordCount);
+    for (size_t i = 0; i < entries; ++i) {
+        const size_t mark = marks[i];
+        uint8_t flags = 0;
+        if (mark != std::u16string::npos) {
+            if (isShort(letters[i], mark, settings))
+                flags |= review::kShort;
+            if (placementOf[i]->varies)
+                flags |= review::kVaries;
+        }
         // One answer per language of the word's occurrences.
         uint8_t askedLanguage = 0;
         std::optional<bool> answer;
         bool asked = false;
-        forEachRecord(list, i, [&](hyphenrec& rec) {
-            const uint8_t language = rec.language < languages.size() ? rec.language : 0;
-            if (!asked || language != askedLanguage) {
-                asked = true;
-                askedLanguage = language;
-                const std::string& name = languages.empty() ? std::string() : languages[language];
-                const BreakPatterns* dictionary = patterns.forLanguage(name);
-                if (!dictionary) {
-                    noDictionary[language] = true;
-                    answer.reset();
-                } else {
-                    answer = dictionary->allowsBreak(key, mark);
+        uint8_t all = 0; // a word without occurrences has no flags to count
+        forEachRecord(list, static_cast<int>(i), [&](hyphenrec& rec) {
+            rec.review = static_cast<uint8_t>((rec.review & kFromCheck) | flags);
+            places.emplace_back(rec, static_cast<uint32_t>(i));
+            if (mark != std::u16string::npos) {
+                const uint8_t language = rec.language < languages.size() ? rec.language : 0;
+                if (!asked || language != askedLanguage) {
+                    asked = true;
+                    askedLanguage = language;
+                    const std::string& name = languages.empty() ? std::string() : languages[language];
+                    const BreakPatterns* dictionary = patterns.forLanguage(name);
+                    if (!dictionary) {
+                        noDictionary[language] = true;
+                        answer.reset();
+                    } else {
+                        answer = dictionary->allowsBreak(letters[i], mark);
+                    }
                 }
+                if (answer && !*answer)
+                    rec.review |= review::kSuspect;
             }
-            if (answer && !*answer)
-                rec.review |= review::kSuspect;
+            all |= rec.review;
         });
+        flagged[i] = (all & review::kAllFlags) != 0;
     }
-    for (int i = 0; i < count; ++i) {
-        if (marks[static_cast<size_t>(i)] == std::u16string::npos)
-            continue;
-        if (placements.find(letters[static_cast<size_t>(i)])->second.varies)
-            markEntry(list, i, review::kVaries);
-    }
-    markLadders(list, settings.ladderLines);
-
-    for (int i = 0; i < count; ++i)
-        if (EntryFlags(list, i) & review::kAllFlags)
-            ++result.flaggedWords;
+    markLadders(places, settings.ladderLines, flagged);
+    result.flaggedWords = static_cast<int>(std::count(flagged.begin(), flagged.end(), true));
     for (size_t l = 0; l < noDictionary.size(); ++l) {
         if (!noDictionary[l])
             continue;

@@ -20,6 +20,7 @@ struct Place {
     int cell = -1;
     uint8_t language = 0;
     uint8_t fromCheck = 0;
+    int bookdoc = -1;
 };
 
 struct Word {
@@ -37,6 +38,7 @@ void fillList(TMyStringList& list, const std::vector<Word>& words) {
             rec->footnote = p.footnote;
             rec->table = p.table;
             rec->cell = p.cell;
+            rec->bookdoc = p.bookdoc;
             rec->language = p.language;
             rec->review = p.fromCheck;
             occurrences->add(std::move(rec));
@@ -109,6 +111,10 @@ TEST(ReviewBreaks, LaddersAreConsecutiveLinesOfOneSequence) {
         {"story and footnote", {{1, 1}, {1, 2}, {1, 3, 1}}, 3, {false, false, false}},
         {"one footnote", {{1, 1, 2}, {1, 2, 2}, {1, 3, 2}}, 3, {true, true, true}},
         {"two cells", {{1, 1, -1, 1, 1}, {1, 2, -1, 1, 1}, {1, 3, -1, 1, 2}}, 3, {false, false, false}},
+        {"two documents", {{1, 4, -1, -1, -1, 0, 0, 0}, {1, 5, -1, -1, -1, 0, 0, 0}, {1, 6, -1, -1, -1, 0, 0, 1}},
+         3, {false, false, false}},
+        {"a book's first story and a document's", {{1, 1}, {1, 2, -1, -1, -1, 0, 0, 0}, {1, 3}}, 3,
+         {false, false, false}},
         {"four in one cell", {{1, 1, -1, 1, 2}, {1, 2, -1, 1, 2}, {1, 3, -1, 1, 2}, {1, 4, -1, 1, 2}},
          3, {true, true, true, true}},
     };
@@ -140,6 +146,17 @@ TEST(ReviewBreaks, VariesMarksEveryWordBrokenElsewhereToo) {
     EXPECT_EQ(flagsOf(list, 2), std::vector<uint8_t>{review::kVaries});
     EXPECT_EQ(flagsOf(list, 3), std::vector<uint8_t>{0});
     EXPECT_EQ(result.flaggedWords, 3);
+}
+
+TEST(ReviewBreaks, AWordWithoutOccurrencesIsNotCounted) {
+    TMyStringList list;
+    list.add(u"a!bout");                        // a word of a plain list: short, but nowhere
+    fillList(list, {{u"ham!burger", {{1, 1}}}}); // varies with the next, on its occurrence
+    list.add(u"hamb!urger");
+    BreakPatternShelf shelf = noDictionaries();
+    const review::Result result = core::ReviewBreaks(list, {}, {""}, shelf);
+    EXPECT_EQ(flagsOf(list, 1), std::vector<uint8_t>{review::kVaries});
+    EXPECT_EQ(result.flaggedWords, 1);
 }
 
 TEST(ReviewBreaks, SuspectWherePatternsAllowNoBreakPerLanguage) {

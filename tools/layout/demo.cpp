@@ -18,14 +18,15 @@ struct DemoDocument {
     const char* text;
     const char* file;
     const char* patterns;
+    const char* language; // as InDesign names it, for the review's patterns
     bool open;
 };
 
 // Book order; the closed one is opened from disk by a book check.
 constexpr std::array<DemoDocument, 3> kDocuments = {{
-    {"typesetting.txt", "typesetting.indd", kEnglishPatterns, true},
-    {"rivers.txt", "rivers.indd", kEnglishPatterns, true},
-    {"brood.txt", "brood.indd", kDutchPatterns, false},
+    {"typesetting.txt", "typesetting.indd", kEnglishPatterns, "English: USA", true},
+    {"rivers.txt", "rivers.indd", kEnglishPatterns, "English: USA", true},
+    {"brood.txt", "brood.indd", kDutchPatterns, "Dutch: 2005 Reform", false},
 }};
 constexpr int kActiveDocument = 1; // index into the session's open documents
 
@@ -152,6 +153,7 @@ void writeDemo(const std::filesystem::path& textsFolder, const std::filesystem::
         } catch (const SourceError& error) {
             throw SourceError(source.string() + ": " + error.what());
         }
+        document.language = demo.language;
         writeTextFile(outFolder / demo.file, documentJson(document));
         breaks.push_back(storyBreaks(document));
         book.contents.emplace_back(demo.file);

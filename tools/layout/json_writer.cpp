@@ -132,7 +132,13 @@ void appendJsonString(std::string& out, std::string_view text) {
 }
 
 std::string documentJson(const Document& document) {
-    std::string out = "{\n  \"format\": \"cesurix-document/1\",\n  \"pages\": ";
+    std::string out = "{\n  \"format\": \"cesurix-document/1\",\n";
+    if (!document.language.empty()) {
+        out += "  \"language\": ";
+        appendJsonString(out, document.language);
+        out += ",\n";
+    }
+    out += "  \"pages\": ";
     appendStringArray(out, document.pages);
     out += ",\n  \"spreads\": [";
     for (size_t s = 0; s < document.spreads.size(); ++s) {

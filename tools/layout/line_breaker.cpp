@@ -93,8 +93,27 @@ void breakParagraph(std::string_view paragraph, int width, Hyphenator& hyphenato
         std::string word = hasSoftHyphen ? withSoftHyphens(source) : std::string(source);
 
         while (!word.empty()) {
-            const int wordWidth = visibleWidth(word);
             const int start = line.empty() ? 0 : lineWidth + 1;
+            const size_t placed = word.find('^');
+            if (placed != std::string::npos) {
+                // A placed break ends the line after the first part; when that part does not
+                // fit, the line ends before the word.
+                const std::string_view head(word.data(), placed);
+                if (!line.empty() && start + visibleWidth(head) > width) {
+                    line += ' ';
+                    lines.push_back(std::move(line));
+                    line.clear();
+                } else if (!line.empty()) {
+                    line += ' ';
+                }
+                line += head;
+                lines.push_back(std::move(line));
+                line.clear();
+                lineWidth = 0;
+                word.erase(0, placed + 1);
+                continue;
+            }
+            const int wordWidth = visibleWidth(word);
             if (start + wordWidth <= width) {
                 if (!line.empty()) {
                     line += ' ';

@@ -16,7 +16,8 @@ enum class ParagraphEnd { Return, None };
 /// characters and appends them to `lines`. A word that does not fit is hyphenated when a
 /// break point leaves room for the hyphen; the line then ends with the first part and no
 /// hyphen, as InDesign's line contents do. A "~" in a word marks a discretionary hyphen: the
-/// word breaks only there, and the text holds U+00AD in its place. Lines that end between
+/// word breaks only there, and the text holds U+00AD in its place. A "^" in a word is a placed
+/// break: the line ends there, whatever the patterns and the width say. Lines that end between
 /// words keep their trailing space. A word longer than a whole line without a usable break
 /// point overruns the width.
 void breakParagraph(std::string_view paragraph, int width, Hyphenator& hyphenator,

@@ -38,6 +38,7 @@ struct Story {
 };
 
 struct Document {
+    std::string language; ///< InDesign's name of the language of every story; none when empty
     std::vector<std::string> pages;
     std::vector<std::vector<int>> spreads;
     std::vector<Story> stories;

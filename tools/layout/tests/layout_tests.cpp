@@ -78,6 +78,12 @@ TEST_F(LineBreakTest, LineEnds) {
          {"xxxxxxxxxxxx\r"}},
         {"footnote markers and anchors are characters of their word", "bread\x04 rises", 8,
          layout::ParagraphEnd::Return, {"bread\x04 ", "rises\r"}},
+        {"a placed break ends the line where the patterns allow none", "the crow^ded harbour", 20,
+         layout::ParagraphEnd::Return, {"the crow", "ded harbour\r"}},
+        {"a placed break that does not fit ends the line before its word", "the harbours dist^ant", 15,
+         layout::ParagraphEnd::Return, {"the harbours ", "dist", "ant\r"}},
+        {"a placed break in a paragraph's last word", "the dist^ant", 20, layout::ParagraphEnd::None,
+         {"the dist", "ant"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
