@@ -130,24 +130,6 @@ std::string readWholeFile(const std::string& path) {
     return text;
 }
 
-// std::filesystem takes a narrow path in the system's code page on Windows; the program's are
-// UTF-8 there (elsewhere they are bytes and pass as they are).
-fs::path toFsPath(const std::string& path) {
-#ifdef _WIN32
-    return fs::path(pathToUtf16(path));
-#else
-    return fs::path(path);
-#endif
-}
-
-std::string fromFsPath(const fs::path& path) {
-#ifdef _WIN32
-    return utf16ToPath(path.u16string());
-#else
-    return path.string();
-#endif
-}
-
 std::string absolutePath(const fs::path& path) {
     std::error_code error;
     fs::path full = fs::absolute(path, error);
@@ -157,11 +139,11 @@ std::string absolutePath(const fs::path& path) {
     // "folder/." normalises to "folder/"; name the folder itself.
     if (!full.has_filename() && full.has_parent_path() && full != full.root_path())
         full = full.parent_path();
-    return fromFsPath(full);
+    return util::fromFsPath(full);
 }
 
 std::string resolve(const std::string& path, const std::string& baseFolder) {
-    return absolutePath(toFsPath(baseFolder) / toFsPath(path));
+    return absolutePath(util::toFsPath(baseFolder) / util::toFsPath(path));
 }
 
 // Two readings of the same JSON behind one small interface: simdjson's for speed, and
@@ -732,26 +714,26 @@ SessionModel readSessionRoot(const Value& root, const std::string& baseFolder, c
 } // namespace
 
 std::string absoluteDocumentPath(const std::string& path) {
-    return absolutePath(toFsPath(path));
+    return absolutePath(util::toFsPath(path));
 }
 
 DocumentModel readDocumentText(std::string_view json, const std::string& path) {
-    const std::string full = absolutePath(toFsPath(path));
+    const std::string full = absolutePath(util::toFsPath(path));
     return readEitherWay([&]<class Value>(std::type_identity<Value>) { return readDocumentAs<Value>(json, full); });
 }
 
 DocumentModel readDocumentFile(const std::string& path) {
-    const std::string full = absolutePath(toFsPath(path));
+    const std::string full = absolutePath(util::toFsPath(path));
     return readDocumentText(readWholeFile(full), full);
 }
 
 BookModel readBookText(std::string_view json, const std::string& path) {
-    const std::string full = absolutePath(toFsPath(path));
+    const std::string full = absolutePath(util::toFsPath(path));
     return readEitherWay([&]<class Value>(std::type_identity<Value>) { return readBookAs<Value>(json, full); });
 }
 
 BookModel readBookFile(const std::string& path) {
-    const std::string full = absolutePath(toFsPath(path));
+    const std::string full = absolutePath(util::toFsPath(path));
     return readBookText(readWholeFile(full), full);
 }
 
@@ -764,6 +746,6 @@ SessionModel readSessionText(std::string_view json, const std::string& baseFolde
 }
 
 SessionModel readSessionFile(const std::string& path) {
-    const std::string full = absolutePath(toFsPath(path));
+    const std::string full = absolutePath(util::toFsPath(path));
     return readSessionText(readWholeFile(full), util::FolderOfPath(full), full);
 }

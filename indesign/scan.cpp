@@ -10,6 +10,7 @@
 #include "core/line_analysis.h"
 #include "core/word_list.h"
 #include "util/ascii.h"
+#include "util/paths.h"
 #include "util/utf.h"
 #include "indesign/object_kind.h"
 #include "indesign/page_pass.h"
@@ -51,9 +52,9 @@ void discardPendingBreak(LineContext& context) {
 std::string documentPathForm(const std::string& path) {
 #ifdef _WIN32
     std::error_code error;
-    const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(pathToUtf16(path)), error);
+    const std::filesystem::path full = std::filesystem::absolute(util::toFsPath(path), error);
     if (!error)
-        return utf16ToPath(full.lexically_normal().u16string());
+        return util::fromFsPath(full.lexically_normal());
 #endif
     return path;
 }
