@@ -241,6 +241,13 @@ TEST_F(FileUtilsTest, FolderNamesNoCodePageHoldsWork) {
     // UTF-8, as the program's paths are: on Windows no single-byte code page holds these.
     const std::string folder = m_dir.string() + "/\u0395\u03bb\u03bb\u03ac\u03b4\u03b1 \u65e5\u672c/sub";
     const std::string copy = folder + "/copy.txt";
+#ifdef _WIN32
+    // Wine stores names in the Unix locale's character set; as CTest starts it, that locale may
+    // hold only ASCII (Windows itself holds any name).
+    std::error_code error;
+    if (!fs::create_directory(m_dir / u"\u0395\u65e5", error))
+        GTEST_SKIP() << "this file system cannot hold the names";
+#endif
     EXPECT_TRUE(CopyOneFile(write("source.txt", "content"), copy));
     EXPECT_TRUE(FolderExists(folder));
     EXPECT_EQ(FileSizeOf(copy), 7u);
