@@ -16,6 +16,7 @@
 #include "core/file_bytes.h"
 #include "core/ordering.h"
 #include "core/word_list.h"
+#include "util/side_by_side.h"
 #include "util/utf.h"
 
 namespace core {
@@ -378,24 +379,9 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vect
         lowered.add(std::u16string(lowercase.word(l)));
     // The keys of the last ordering step are made meanwhile, with a collator of that thread's own.
     std::optional<UnbrokenWordKeys> unbrokenKeys;
-    std::exception_ptr keysFailed;
-    std::thread keyMaker([&] {
-        try {
-            unbrokenKeys.emplace(lowered, WordCollator(collator.localeName()));
-        } catch (...) {
-            keysFailed = std::current_exception();
-        }
-    });
     std::vector<uint32_t> ranks;
-    try {
-        ranks = CollationRanks(lowered, collator);
-    } catch (...) {
-        keyMaker.join();
-        throw;
-    }
-    keyMaker.join();
-    if (keysFailed)
-        std::rethrow_exception(keysFailed);
+    util::RunSideBySide([&] { ranks = CollationRanks(lowered, collator); },
+                        [&] { unbrokenKeys.emplace(lowered, WordCollator(collator.localeName())); });
     const uint32_t groups = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
 
     // Per group, its spelling and (counted, then placed) its located pairs in file order.
@@ -451,23 +437,7 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vect
     size_t split = 0;
     for (size_t records = 0; split < groups && 2 * records < located.size(); ++split)
         records += start[static_cast<size_t>(order[split]) + 1] - start[static_cast<size_t>(order[split])];
-    std::exception_ptr failed;
-    std::thread second([&] {
-        try {
-            make(split, groups);
-        } catch (...) {
-            failed = std::current_exception();
-        }
-    });
-    try {
-        make(0, split);
-    } catch (...) {
-        second.join();
-        throw;
-    }
-    second.join();
-    if (failed)
-        std::rethrow_exception(failed);
+    util::RunSideBySide([&] { make(0, split); }, [&] { make(split, groups); });
 
     list.reserve(static_cast<int>(groups));
     for (size_t i = 0; i < groups; ++i)
