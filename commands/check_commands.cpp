@@ -109,6 +109,7 @@ bool ScanDocuments(CheckEnvironment& env, std::optional<std::vector<std::string>
                  report);
     if (state.Review.on)
         walk->askLanguages(state.Review.languages);
+    walk->mergeAhead(WordCollator::forThread(state.CollationLocale));
 
     bool finished = false;
     bool nothingToCheck = false;

@@ -228,6 +228,58 @@ bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator
     return true;
 }
 
+uint32_t MergeAhead::groupOf(const std::u16string& word) {
+    if (const auto found = m_groupOfWord.find(word); found != m_groupOfWord.end())
+        return found->second;
+    // The merge ranks the lowercased words by their sort keys, compared up to the first zero.
+    m_key.clear();
+    m_collator.appendSortKey(hasUppercase(word) ? LowercaseWord(word) : word, m_key);
+    const auto keyEnd = std::find(m_key.begin(), m_key.end(), uint8_t{0});
+    const auto [at, added] = m_groupOfKey.try_emplace(std::string(m_key.begin(), keyEnd),
+                                                      static_cast<uint32_t>(m_groupOfKey.size()));
+    if (added)
+        m_lastEntry.push_back(-1);
+    m_groupOfWord.emplace(word, at->second);
+    return at->second;
+}
+
+int MergeAhead::fold(TMyStringList& list, int from) {
+    const int n = list.count();
+    std::vector<char> folded(static_cast<size_t>(std::max(n - from, 0)), 0);
+    std::vector<uint32_t> keptGroups;
+    for (int i = from; i < n; ++i) {
+        const std::u16string& word = list.word(i);
+        if (word.empty())
+            continue; // the merge drops it
+        const uint32_t group = groupOf(word);
+        int& last = m_lastEntry[group];
+        Treclist* source = list.occurrences(i);
+        Treclist* target = last >= 0 ? list.occurrences(last) : nullptr;
+        if (target && source && isMovable(*source)) {
+            for (int r = 0; r < source->count(); ++r)
+                target->add(source->empty(r));
+            folded[static_cast<size_t>(i - from)] = 1;
+            continue;
+        }
+        // Anything the merge treats apart stays an entry of its own, now the group's last.
+        if (last < from)
+            keptGroups.push_back(group);
+        last = i;
+    }
+    // Removed from the end, so that each removal moves only the entries of this fold.
+    std::vector<int> removedBefore(folded.size() + 1, 0);
+    for (size_t k = 0; k < folded.size(); ++k)
+        removedBefore[k + 1] = removedBefore[k] + folded[k];
+    for (int i = n - 1; i >= from; --i)
+        if (folded[static_cast<size_t>(i - from)])
+            list.remove(i);
+    for (const uint32_t group : keptGroups) {
+        int& last = m_lastEntry[group];
+        last -= removedBefore[static_cast<size_t>(last - from)];
+    }
+    return list.count();
+}
+
 int SplitCount(const TMyStringList& list) {
     int count = 0;
     for (int i = 0; i < list.count(); ++i) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class TMyStringList;
@@ -18,6 +19,30 @@ namespace core {
 /// `hyphenationCount` to the SplitCount it started with; an empty list changes nothing. A list
 /// error ends the merge with the list as that step left it, and gives false.
 bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator& collator);
+
+/// Merges a list while entries are still appended to it, so that SortAndMerge gives exactly the
+/// list it would give without: an entry whose word is equal under the collation (case ignored)
+/// to an earlier entry's hands its occurrences to the last such entry and is removed. The merge
+/// joins the occurrences of equal words in list order, which folding into the last of them
+/// keeps. Entries before the `from` of a fold must stay where they are.
+class MergeAhead final {
+public:
+    explicit MergeAhead(const WordCollator& collator) : m_collator(collator) {}
+    MergeAhead(const MergeAhead&) = delete;
+    MergeAhead& operator=(const MergeAhead&) = delete;
+
+    /// Folds the entries from `from` on into the earlier ones; returns the list's count after.
+    int fold(TMyStringList& list, int from);
+
+private:
+    uint32_t groupOf(const std::u16string& word);
+
+    const WordCollator& m_collator;
+    std::unordered_map<std::u16string, uint32_t> m_groupOfWord;
+    std::unordered_map<std::string, uint32_t> m_groupOfKey;
+    std::vector<int> m_lastEntry; ///< per group, the index of its last entry
+    std::vector<uint8_t> m_key;
+};
 
 /// What the last step of SortAndMerge compares, made for each entry of a list: the sort key of
 /// its word without break marks, and where the word is first broken. Made apart from the

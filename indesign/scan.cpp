@@ -190,10 +190,15 @@ void DocumentWalk::scanStory(const ObjectRef& story, int32_t storyNumber, int32_
         for (int32_t f = 1; f <= count; ++f)
             ScanFootnote(queryInterface(footnotes->item(f), kIidFootnote), f, m_context, m_list);
     }
+    // The entries since the last story that ended (after a story that failed, its too).
+    const int32_t unfolded = m_rangeStart;
     if (m_include.pagenumbers) {
         m_port.pagesStarted(place);
         m_rangeStart = AssignPages(story, m_context, m_rangeStart, m_inDesignVersion, m_list);
     }
+    // After the page pass, which reads the story's entries by their place in the list.
+    if (m_mergeAhead)
+        m_rangeStart = m_mergeAhead->fold(m_list, unfolded);
 }
 
 void DocumentWalk::scanDocument(const ObjectRef& document, int32_t documentIndex) {

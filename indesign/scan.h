@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/line_analysis.h"
+#include "core/ordering.h"
 #include "indesign/automation.h"
 #include "indesign/include_options.h"
 
@@ -53,6 +54,9 @@ public:
     /// With the review on: each story is asked for its language, whose dictionary name is looked
     /// up in `languages` (added when new) and its index given to the story's occurrences.
     void askLanguages(std::vector<std::string>& languages) { m_languages = &languages; }
+    /// Merges the list after each story as SortAndMerge with `collator` will (core::MergeAhead),
+    /// so that a book's list holds a few hundred entries, not one per occurrence.
+    void mergeAhead(const WordCollator& collator) { m_mergeAhead.emplace(collator); }
     /// Walks the chosen documents in order. A file is found among the open documents by its
     /// path (letter case of A-Z ignored) or else opened without a window and closed again
     /// without saving. An error inside a story ends only that story; other errors pass to the
@@ -76,6 +80,7 @@ private:
     int32_t m_rangeStart = 0;
     std::vector<std::u16string_view> m_lineList;
     std::vector<std::string>* m_languages = nullptr;
+    std::optional<core::MergeAhead> m_mergeAhead;
 };
 
 /// InDesign for a check, with the script version set for CS3 and CS4; null when there is none.

@@ -15,6 +15,9 @@
 #include "host/standin_host.h"
 #include "commands/check_commands.h"
 #include "commands/file_commands.h"
+#include "core/collation.h"
+#include "core/ordering.h"
+#include "indesign/scan.h"
 
 namespace {
 
@@ -30,11 +33,11 @@ const std::string kHostDataDir = std::filesystem::absolute(kDataDir).lexically_n
 
 /// Every entry of the list with all fields of each occurrence, one entry a line:
 /// word TAB story:line:footnote:footnoteonpage:table:cell:page:pageline:bookdoc:inlineframe; ...
-std::string dumpList(const ProgramState& state) {
+std::string dumpList(const TMyStringList& list) {
     std::string out;
-    for (int i = 0; i < state.WordList.count(); ++i) {
-        out += utf16ToUtf8(state.WordList.word(i));
-        const Treclist* occurrences = state.WordList.occurrences(i);
+    for (int i = 0; i < list.count(); ++i) {
+        out += utf16ToUtf8(list.word(i));
+        const Treclist* occurrences = list.occurrences(i);
         for (int j = 0; occurrences && j < occurrences->count(); ++j) {
             const hyphenrec& r = *occurrences->record(j);
             out += j == 0 ? "\t" : "; ";
@@ -46,6 +49,10 @@ std::string dumpList(const ProgramState& state) {
         out += "\n";
     }
     return out;
+}
+
+std::string dumpList(const ProgramState& state) {
+    return dumpList(state.WordList);
 }
 
 std::string rows(const ProgramState& state) {
@@ -106,6 +113,38 @@ TEST(Check, BreakLeftOpenAtAStoryEndIsNotCompletedByItsCells) {
     for (int i = 0; i < rig.state.WordList.count(); ++i)
         EXPECT_NE(utf16ToUtf8(rig.state.WordList.word(i)), "sto!ry");
     EXPECT_EQ(dumpList(rig.state), readFile(kDataDir + "story.expected"));
+}
+
+struct QuietWalkPort final : indesign::WalkPort {
+    void documentStarted(int32_t, const std::string&) override {}
+    void storyStarted(const indesign::StoryPlace&) override {}
+    void pagesStarted(const indesign::StoryPlace&) override {}
+    void documentDone(int32_t, int32_t) override {}
+    bool stopRequested() override { return false; }
+};
+
+TEST(Check, MergingAsTheCheckGoesGivesWhatMergingAtTheEndGives) {
+    // Case variants, and an accent composed or not, interleaved across three stories: the
+    // check's list must equal the walk's one entry per occurrence merged at the end.
+    for (const bool pages : {false, true}) {
+        SCOPED_TRACE(pages ? "pages" : "no pages");
+        HostRig rig("variants-session.json");
+        rig.state.Include.pagenumbers = pages;
+        IDActiefClick(rig.env);
+
+        TMyStringList plain;
+        QuietWalkPort port;
+        indesign::DocumentWalk walk(indesign::ConnectForCheck(rig.state.InDesignVersion), rig.state.InDesignVersion,
+                                    rig.state.AnsiCodePage, rig.state.Include, plain, port);
+        ASSERT_TRUE(walk.choose(std::nullopt, false));
+        walk.run();
+        EXPECT_EQ(plain.count(), 10);
+        int plainCount = 0;
+        ASSERT_TRUE(core::SortAndMerge(plain, plainCount, WordCollator("en_US")));
+        EXPECT_EQ(rig.state.HyphenationCount, plainCount);
+        EXPECT_EQ(dumpList(rig.state), dumpList(plain));
+        EXPECT_EQ(rig.state.WordList.count(), 3);
+    }
 }
 
 TEST(Check, RowsShowPagesAndFootnotesPerPage) {

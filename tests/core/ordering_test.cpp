@@ -183,3 +183,73 @@ TEST(SortByPageLine, AgreesWithComparePageLineOnTrickyNames) {
 }
 
 } // namespace
+
+namespace {
+
+// The check folds each story's entries into the earlier ones as it goes; SortAndMerge must then
+// give exactly the list it gives for one entry per occurrence: the same words in the same order,
+// each with the same occurrences in the same order, and the same count.
+TEST(MergeAhead, FoldedThenMergedEqualsPlainMerge) {
+    struct Case {
+        const char* what;
+        const char* locale;
+        std::vector<std::u16string> words;
+        std::vector<size_t> storyEnds; ///< where a fold runs, after this many entries
+        std::vector<size_t> withoutOccurrences = {};
+    } cases[] = {
+        {"case variants interleaved", "en_US",
+         {u"Hyp!hen", u"re!cord", u"hyp!hen", u"HYP!hen", u"Re!cord", u"hyp!hen", u"Hyp!hen"}, {2, 5, 7}},
+        {"one fold over all", "en_US", {u"hyp!hen", u"Hyp!hen", u"hyp!hen", u"hyp-hen", u"Hyp-hen"}, {5}},
+        {"a fold per entry", "en_US", {u"b!ak", u"B!ak", u"a!b", u"b!ak", u"A!b", u"B!ak"}, {1, 2, 3, 4, 5, 6}},
+        // Composed and decomposed accents are equal under the collation, not as units.
+        {"equal under the collation", "nl",
+         {u"cr\u00e9!me", u"cre\u0301!me", u"Cr\u00e9!me", u"cre!me", u"CRE\u0301!me", u"cr\u00e9!me"}, {3, 6}},
+        {"equal but for the tertiary level", "de",
+         {u"stra!\u00dfe", u"stras!se", u"Stra!\u00dfe", u"stras!se", u"STRAS!se"}, {2, 4, 5}},
+        {"entries without occurrences", "en_US",
+         {u"hyp!hen", u"Hyp!hen", u"hyp!hen", u"re!cord", u"re!cord", u"Hyp!hen"}, {2, 4, 6}, {1, 3}},
+        {"an empty word", "en_US", {u"hyp!hen", u"", u"Hyp!hen", u""}, {2, 4}},
+        {"last story not folded", "en_US", {u"a!b", u"A!b", u"c!d", u"a!b"}, {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const WordCollator collator(c.locale);
+        const auto addEntry = [&c](TMyStringList& list, size_t i) {
+            const bool without = std::find(c.withoutOccurrences.begin(), c.withoutOccurrences.end(), i) !=
+                                 c.withoutOccurrences.end();
+            list.add(c.words[i], without ? nullptr : occurrence(static_cast<int>(i)));
+        };
+        TMyStringList plain;
+        for (size_t i = 0; i < c.words.size(); ++i)
+            addEntry(plain, i);
+        TMyStringList folded;
+        core::MergeAhead ahead(collator);
+        int from = 0;
+        size_t next = 0;
+        for (const size_t end : c.storyEnds) {
+            for (; next < end; ++next)
+                addEntry(folded, next);
+            from = ahead.fold(folded, from);
+            ASSERT_EQ(from, folded.count());
+        }
+        for (; next < c.words.size(); ++next)
+            addEntry(folded, next);
+        EXPECT_LE(folded.count(), plain.count());
+
+        int plainCount = 0;
+        int foldedCount = 0;
+        ASSERT_TRUE(core::SortAndMerge(plain, plainCount, collator));
+        ASSERT_TRUE(core::SortAndMerge(folded, foldedCount, collator));
+        EXPECT_EQ(foldedCount, plainCount);
+        ASSERT_EQ(wordsOf(folded), wordsOf(plain));
+        for (int i = 0; i < plain.count(); ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(folded.occurrences(i) == nullptr, plain.occurrences(i) == nullptr);
+            if (plain.occurrences(i)) {
+                EXPECT_EQ(storiesOf(folded, i), storiesOf(plain, i));
+            }
+        }
+    }
+}
+
+} // namespace
