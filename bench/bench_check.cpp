@@ -106,6 +106,14 @@ const Lines& bookLines() {
     return lines;
 }
 
+/// The options of a check of the book in English, with or without page numbers and the review.
+void checkOptions(ProgramState& state, bool pages, bool review) {
+    state.CollationLocale = "en_US";
+    state.Include.pagenumbers = pages;
+    state.Review.on = review;
+    state.Review.languages.front() = "en_US";
+}
+
 void BM_CheckBook(benchmark::State& bench) {
     const bool pages = bench.range(0) != 0;
     const bool review = bench.range(1) != 0;
@@ -122,10 +130,7 @@ void BM_CheckBook(benchmark::State& bench) {
         {
             commands::RowCountView view;
             ProgramState state(&view);
-            state.CollationLocale = "en_US";
-            state.Include.pagenumbers = pages;
-            state.Review.on = review;
-            state.Review.languages.front() = "en_US";
+            checkOptions(state, pages, review);
             testsupport::NullCheckWindow window;
             QuietMessages messages;
             commands::CheckEnvironment env{state, window, messages, host.get()};
@@ -155,10 +160,7 @@ void BM_ReviewOfBook(benchmark::State& bench) {
     const std::unique_ptr<StandinHost> host = StandinHost::load((bookFolder() / "session.json").string());
     commands::RowCountView view;
     ProgramState state(&view);
-    state.CollationLocale = "en_US";
-    state.Include.pagenumbers = true;
-    state.Review.on = true;
-    state.Review.languages.front() = "en_US";
+    checkOptions(state, true, true);
     state.DefaultFolder = bookFolder().string() + "/";
     testsupport::NullCheckWindow window;
     QuietMessages messages;
