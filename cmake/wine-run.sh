@@ -34,6 +34,11 @@ case $1 in
       # Windows may be made without a display: the null driver draws nothing.
       wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
       touch "$prefix/.cesurix-ready"
+      # A new prefix's services answer as they should only under a new server: under the
+      # first, a COM server could register and yet stay out of its clients' reach.
+      wineserver -k </dev/null >/dev/null 2>&1 || true
+      wineserver -w </dev/null >/dev/null 2>&1 || true
+      start_server
     fi
     ;;
   --stop)
