@@ -738,11 +738,7 @@ void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {
 void writeAlphabeticText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out) {
     // The order's records grouped by entry, each group in page order.
     const auto n = static_cast<size_t>(list.count());
-    std::vector<size_t> start(n + 1, 0);
-    for (const OccurrenceRef& ref : order)
-        ++start[static_cast<size_t>(ref.entry) + 1];
-    for (size_t i = 1; i <= n; ++i)
-        start[i] += start[i - 1];
+    const std::vector<size_t> start = EntryRunStarts(n, order);
     std::vector<const hyphenrec*> records(order.size());
     {
         std::vector<size_t> next(start.begin(), start.end() - 1);

@@ -442,15 +442,20 @@ std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list) {
     return order;
 }
 
+std::vector<size_t> EntryRunStarts(size_t entries, const std::vector<OccurrenceRef>& order) {
+    std::vector<size_t> start(entries + 1, 0);
+    for (const OccurrenceRef& ref : order)
+        ++start[static_cast<size_t>(ref.entry) + 1];
+    for (size_t i = 1; i <= entries; ++i)
+        start[i] += start[i - 1];
+    return start;
+}
+
 void ApplyOccurrenceOrder(TMyStringList& list, const std::vector<OccurrenceRef>& order) {
     // Each entry's records are taken out in page order into one array, an entry's run after
     // the run of the entry before it, and put back from there.
     const auto n = static_cast<size_t>(list.count());
-    std::vector<size_t> next(n + 1, 0);
-    for (const OccurrenceRef& ref : order)
-        ++next[static_cast<size_t>(ref.entry) + 1];
-    for (size_t i = 1; i <= n; ++i)
-        next[i] += next[i - 1];
+    std::vector<size_t> next = EntryRunStarts(n, order);
     std::vector<std::unique_ptr<hyphenrec>> taken(order.size());
     for (const OccurrenceRef& ref : order)
         taken[next[static_cast<size_t>(ref.entry)]++] = list.occurrences(ref.entry)->empty(ref.record);

@@ -98,6 +98,10 @@ struct OccurrenceRef {
 /// without changing the list. Every slot must hold a record.
 std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list);
 
+/// Where each entry's run starts when the occurrences of `order` are grouped by entry, in entry
+/// order: `entries + 1` offsets, the last the number of occurrences.
+std::vector<size_t> EntryRunStarts(size_t entries, const std::vector<OccurrenceRef>& order);
+
 /// Puts the occurrences of each entry in the order they take in `order` (from
 /// OccurrencesByPageLine of the same list), as a merge of the split list in page order does.
 void ApplyOccurrenceOrder(TMyStringList& list, const std::vector<OccurrenceRef>& order);
