@@ -1,6 +1,10 @@
 #include "core/review.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <queue>
 #include <string_view>
 #include <unordered_map>
 
@@ -61,9 +65,10 @@ struct LinePlace {
         };
         return ordered(high) << 32 | ordered(low);
     }
+    static uint64_t documentOf(const hyphenrec& r) { return pack(r.bookdoc, r.story); }
     LinePlace(hyphenrec& r, uint32_t index)
-        : document(pack(r.bookdoc, r.story)), inner(pack(r.footnote, r.table)),
-          cellLine(pack(r.cell, r.line)), rec(&r), entry(index) {}
+        : document(documentOf(r)), inner(pack(r.footnote, r.table)), cellLine(pack(r.cell, r.line)), rec(&r),
+          entry(index) {}
     /// The next line of the same sequence.
     bool follows(const LinePlace& previous) const {
         return document == previous.document && inner == previous.inner &&
@@ -78,24 +83,287 @@ struct LinePlace {
     }
 };
 
-/// Marks the runs of consecutive lines of one story, cell or footnote that end in a break, and
-/// the entries of their records in `flagged`.
-void markLadders(std::vector<LinePlace>& places, int ladderLines, std::vector<bool>& flagged) {
-    // The fields copied side by side: sorting pointers to the records would cost a cache miss
-    // per comparison on a long list.
-    std::sort(places.begin(), places.end());
-    size_t runStart = 0;
-    for (size_t i = 1; i <= places.size(); ++i) {
-        if (i < places.size() && places[i].follows(places[i - 1]))
+/// The review of one list: the flags that belong to a word, then each occurrence's.
+class Reviewer final {
+public:
+    Reviewer(TMyStringList& list, const review::Settings& settings, const std::vector<std::string>& languages,
+             BreakPatternShelf& patterns);
+
+    /// Visits the records one story after the other, in the order the check found them, so that
+    /// neighbouring lines are met together and memory is read in the order it was filled.
+    /// False, with the work undone, when an entry's occurrences are not in that order (a
+    /// loaded work file may hold them in any) or the entries hold about one each.
+    bool reviewInCheckOrder();
+    /// The same for occurrences in any order: every record gathered and sorted.
+    void reviewInListOrder();
+    review::Result result() const;
+
+private:
+    /// Sets the record's flags but the ladder's.
+    void reviewRecord(hyphenrec& rec, uint32_t entry);
+    /// Marks the runs of consecutive lines of one story, cell or footnote that end in a break.
+    void markLadders(std::vector<LinePlace>& places);
+    /// The same for the places of one story (and its cells and footnotes).
+    void markStoryLadders(std::vector<LinePlace>& places);
+    void markRun(LinePlace* const* run, size_t length);
+
+    struct EntryReview {
+        size_t mark = std::u16string::npos; ///< where the break stood in the word
+        uint8_t flags = 0;                  ///< those of every occurrence: short, varies
+        bool asked = false;                 ///< whether `answer` is that of `askedLanguage`
+        uint8_t askedLanguage = 0;
+        std::optional<bool> answer;
+    };
+
+    TMyStringList& m_list;
+    const review::Settings& m_settings;
+    const std::vector<std::string>& m_languages;
+    BreakPatternShelf& m_patterns;
+    std::vector<std::u16string> m_letters; ///< each word lowercased, without its mark
+    std::vector<EntryReview> m_entries;
+    std::vector<bool> m_noDictionary;
+    std::vector<bool> m_flagged;
+    size_t m_recordCount = 0;
+    std::vector<LinePlace*> m_byLine;   ///< a story's places by line
+    std::vector<LinePlace> m_elsewhere; ///< a story's places in cells and footnotes
+};
+
+Reviewer::Reviewer(TMyStringList& list, const review::Settings& settings,
+                   const std::vector<std::string>& languages, BreakPatternShelf& patterns)
+    : m_list(list), m_settings(settings), m_languages(languages), m_patterns(patterns),
+      m_letters(static_cast<size_t>(list.count())), m_entries(static_cast<size_t>(list.count())),
+      m_noDictionary(languages.empty() ? 1 : languages.size(), false),
+      m_flagged(static_cast<size_t>(list.count()), false) {
+    // Each distinct word once: where its mark stands, and whether elsewhere too. The keys point
+    // into `m_letters`, which is never resized.
+    struct Placement {
+        size_t mark;
+        bool varies;
+    };
+    const size_t entries = m_entries.size();
+    std::unordered_map<std::u16string_view, Placement> placements;
+    placements.reserve(entries);
+    std::vector<const Placement*> placementOf(entries, nullptr);
+    for (size_t i = 0; i < entries; ++i) {
+        if (const Treclist* occurrences = list.occurrences(static_cast<int>(i)))
+            m_recordCount += static_cast<size_t>(occurrences->count());
+        std::u16string& key = m_letters[i];
+        key = core::LowercaseWord(list.word(static_cast<int>(i)));
+        const size_t mark = core::BreakMarkOf(key);
+        m_entries[i].mark = mark;
+        if (mark == std::u16string::npos)
             continue;
-        if (i - runStart >= static_cast<size_t>(std::max(ladderLines, 1))) {
-            for (size_t k = runStart; k < i; ++k) {
-                places[k].rec->review |= review::kLadder;
-                flagged[places[k].entry] = true;
+        key.erase(mark, 1);
+        const auto [it, fresh] = placements.try_emplace(key, Placement{mark, false});
+        if (!fresh && it->second.mark != mark)
+            it->second.varies = true;
+        placementOf[i] = &it->second;
+    }
+    for (size_t i = 0; i < entries; ++i) {
+        EntryReview& entry = m_entries[i];
+        if (entry.mark == std::u16string::npos)
+            continue;
+        if (isShort(m_letters[i], entry.mark, settings))
+            entry.flags |= review::kShort;
+        if (placementOf[i]->varies)
+            entry.flags |= review::kVaries;
+    }
+}
+
+void Reviewer::reviewRecord(hyphenrec& rec, uint32_t index) {
+    EntryReview& entry = m_entries[index];
+    rec.review = static_cast<uint8_t>((rec.review & kFromCheck) | entry.flags);
+    if (entry.mark != std::u16string::npos) {
+        // One answer per language of the word's occurrences.
+        const uint8_t language = rec.language < m_languages.size() ? rec.language : 0;
+        if (!entry.asked || language != entry.askedLanguage) {
+            entry.asked = true;
+            entry.askedLanguage = language;
+            const std::string& name = m_languages.empty() ? std::string() : m_languages[language];
+            const BreakPatterns* dictionary = m_patterns.forLanguage(name);
+            if (!dictionary) {
+                m_noDictionary[language] = true;
+                entry.answer.reset();
+            } else {
+                entry.answer = dictionary->allowsBreak(m_letters[index], entry.mark);
             }
         }
-        runStart = i;
+        if (entry.answer && !*entry.answer)
+            rec.review |= review::kSuspect;
     }
+    if (rec.review & review::kAllFlags)
+        m_flagged[index] = true;
+}
+
+void Reviewer::markRun(LinePlace* const* run, size_t length) {
+    if (length < static_cast<size_t>(std::max(m_settings.ladderLines, 1)))
+        return;
+    for (size_t k = 0; k < length; ++k) {
+        run[k]->rec->review |= review::kLadder;
+        m_flagged[run[k]->entry] = true;
+    }
+}
+
+void Reviewer::markLadders(std::vector<LinePlace>& places) {
+    // The fields copied side by side: sorting pointers to the records would cost a cache miss
+    // per comparison.
+    std::sort(places.begin(), places.end());
+    std::vector<LinePlace*> run;
+    for (size_t i = 0; i < places.size(); ++i) {
+        if (i > 0 && !places[i].follows(places[i - 1])) {
+            markRun(run.data(), run.size());
+            run.clear();
+        }
+        run.push_back(&places[i]);
+    }
+    markRun(run.data(), run.size());
+}
+
+void Reviewer::markStoryLadders(std::vector<LinePlace>& places) {
+    // Most places lie in the story's own lines: put in place by their line number, they need
+    // no sort. Those of cells and footnotes are sorted.
+    const uint64_t storyLines = LinePlace::pack(-1, -1);
+    const auto lineOf = [](const LinePlace& place) -> int64_t {
+        return static_cast<int32_t>(static_cast<uint32_t>(place.cellLine) ^ 0x80000000u);
+    };
+    const auto inStoryLines = [&](const LinePlace& place) {
+        return place.inner == storyLines && (place.cellLine >> 32) == (storyLines >> 32);
+    };
+    int64_t first = INT64_MAX;
+    int64_t last = INT64_MIN;
+    size_t count = 0;
+    for (const LinePlace& place : places) {
+        if (!inStoryLines(place))
+            continue;
+        ++count;
+        first = std::min(first, lineOf(place));
+        last = std::max(last, lineOf(place));
+    }
+    // Lines far apart are not worth a slot each.
+    if (count == 0 || static_cast<uint64_t>(last - first) >= 4 * count + 1024) {
+        markLadders(places);
+        return;
+    }
+    m_byLine.assign(static_cast<size_t>(last - first) + 1, nullptr);
+    m_elsewhere.clear();
+    for (LinePlace& place : places) {
+        if (!inStoryLines(place)) {
+            m_elsewhere.push_back(place);
+            continue;
+        }
+        LinePlace*& slot = m_byLine[static_cast<size_t>(lineOf(place) - first)];
+        if (slot) {
+            // Two occurrences on one line (only a damaged list has them).
+            markLadders(places);
+            return;
+        }
+        slot = &place;
+    }
+    size_t runStart = 0;
+    for (size_t i = 0; i <= m_byLine.size(); ++i) {
+        if (i < m_byLine.size() && m_byLine[i])
+            continue;
+        markRun(m_byLine.data() + runStart, i - runStart);
+        runStart = i + 1;
+    }
+    if (!m_elsewhere.empty())
+        markLadders(m_elsewhere);
+}
+
+bool Reviewer::reviewInCheckOrder() {
+    // With about one occurrence per entry (a list in page order) the walk would sort them all
+    // one by one, more slowly than a sort of the lot.
+    if (m_recordCount < 2 * m_entries.size())
+        return false;
+    constexpr int kFetchAhead = 8;
+    // Each entry's next occurrence, the entries ordered by the story it lies in: a line never
+    // follows one of another story, so a story's records are gathered and sorted on their own.
+    struct Cursor {
+        uint64_t document;
+        uint32_t entry;
+        int next;
+        bool operator>(const Cursor& other) const {
+            return document != other.document ? document > other.document : entry > other.entry;
+        }
+    };
+    std::vector<Cursor> heads;
+    // Moves to the entry's next record; false when it has none left.
+    const auto advance = [this](Cursor& cursor) {
+        const Treclist& occurrences = *m_list.occurrences(static_cast<int>(cursor.entry));
+        for (; cursor.next < occurrences.count(); ++cursor.next) {
+            if (const hyphenrec* rec = occurrences.record(cursor.next)) {
+                cursor.document = LinePlace::documentOf(*rec);
+                return true;
+            }
+        }
+        return false;
+    };
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        Cursor cursor{0, static_cast<uint32_t>(i), 0};
+        if (m_list.occurrences(static_cast<int>(i)) && advance(cursor))
+            heads.push_back(cursor);
+    }
+    std::priority_queue<Cursor, std::vector<Cursor>, std::greater<>> queue(std::greater<>(),
+                                                                           std::move(heads));
+    std::vector<LinePlace> places;
+    while (!queue.empty()) {
+        const uint64_t document = queue.top().document;
+        places.clear();
+        while (!queue.empty() && queue.top().document == document) {
+            Cursor cursor = queue.top();
+            queue.pop();
+            const Treclist& occurrences = *m_list.occurrences(static_cast<int>(cursor.entry));
+            for (; cursor.next < occurrences.count(); ++cursor.next) {
+                // The word's records of the next stories, fetched while this one is reviewed.
+                if (cursor.next + kFetchAhead < occurrences.count())
+                    __builtin_prefetch(*occurrences.slotAddress(cursor.next + kFetchAhead));
+                hyphenrec* rec = occurrences.record(cursor.next);
+                if (!rec)
+                    continue;
+                const uint64_t at = LinePlace::documentOf(*rec);
+                if (at != document) {
+                    if (at < document) {
+                        std::fill(m_flagged.begin(), m_flagged.end(), false);
+                        return false;
+                    }
+                    break;
+                }
+                reviewRecord(*rec, cursor.entry);
+                places.emplace_back(*rec, cursor.entry);
+            }
+            if (advance(cursor))
+                queue.push(cursor);
+        }
+        markStoryLadders(places);
+    }
+    return true;
+}
+
+void Reviewer::reviewInListOrder() {
+    // The records lie scattered in memory: each is visited once here, and once more only when
+    // it is part of a ladder.
+    std::vector<LinePlace> places;
+    places.reserve(m_recordCount);
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        forEachRecord(m_list, static_cast<int>(i), [&](hyphenrec& rec) {
+            reviewRecord(rec, static_cast<uint32_t>(i));
+            places.emplace_back(rec, static_cast<uint32_t>(i));
+        });
+    markLadders(places);
+}
+
+review::Result Reviewer::result() const {
+    review::Result result;
+    result.flaggedWords = static_cast<int>(std::count(m_flagged.begin(), m_flagged.end(), true));
+    for (size_t l = 0; l < m_noDictionary.size(); ++l) {
+        if (!m_noDictionary[l])
+            continue;
+        const std::string& name = l < m_languages.size() ? m_languages[l] : std::string();
+        if (std::find(result.withoutDictionary.begin(), result.withoutDictionary.end(), name) ==
+            result.withoutDictionary.end())
+            result.withoutDictionary.push_back(name);
+    }
+    return result;
 }
 
 } // namespace
@@ -108,92 +376,10 @@ size_t BreakMarkOf(std::u16string_view word) {
 
 review::Result ReviewBreaks(TMyStringList& list, const review::Settings& settings,
                             const std::vector<std::string>& languages, BreakPatternShelf& patterns) {
-    review::Result result;
-    const int count = list.count();
-    const size_t entries = static_cast<size_t>(count);
-
-    // Each distinct word once: its letters without the mark (lowercased), and where the mark
-    // stands. The keys point into `letters`, which is never resized.
-    struct Placement {
-        size_t mark;
-        bool varies;
-    };
-    std::unordered_map<std::u16string_view, Placement> placements;
-    placements.reserve(entries);
-    std::vector<std::u16string> letters(entries);
-    std::vector<size_t> marks(entries, std::u16string::npos);
-    std::vector<const Placement*> placementOf(entries, nullptr);
-    size_t recordCount = 0;
-    for (size_t i = 0; i < entries; ++i) {
-        if (const Treclist* occurrences = list.occurrences(static_cast<int>(i)))
-            recordCount += static_cast<size_t>(occurrences->count());
-        std::u16string& key = letters[i];
-        key = LowercaseWord(list.word(static_cast<int>(i)));
-        marks[i] = BreakMarkOf(key);
-        if (marks[i] == std::u16string::npos)
-            continue;
-        key.erase(marks[i], 1);
-        const auto [it, fresh] = placements.try_emplace(key, Placement{marks[i], false});
-        if (!fresh && it->second.mark != marks[i])
-            it->second.varies = true;
-        placementOf[i] = &it->second;
-    }
-
-    // The records lie scattered in memory: each is visited once here, and once more only when
-    // it is part of a ladder.
-    std::vector<bool> noDictionary(languages.empty() ? 1 : languages.size(), false);
-    std::vector<bool> flagged(entries, false);
-    std::vector<LinePlace> places;
-    places.reserve(recordCount);
-    for (size_t i = 0; i < entries; ++i) {
-        const size_t mark = marks[i];
-        uint8_t flags = 0;
-        if (mark != std::u16string::npos) {
-            if (isShort(letters[i], mark, settings))
-                flags |= review::kShort;
-            if (placementOf[i]->varies)
-                flags |= review::kVaries;
-        }
-        // One answer per language of the word's occurrences.
-        uint8_t askedLanguage = 0;
-        std::optional<bool> answer;
-        bool asked = false;
-        uint8_t all = 0; // a word without occurrences has no flags to count
-        forEachRecord(list, static_cast<int>(i), [&](hyphenrec& rec) {
-            rec.review = static_cast<uint8_t>((rec.review & kFromCheck) | flags);
-            places.emplace_back(rec, static_cast<uint32_t>(i));
-            if (mark != std::u16string::npos) {
-                const uint8_t language = rec.language < languages.size() ? rec.language : 0;
-                if (!asked || language != askedLanguage) {
-                    asked = true;
-                    askedLanguage = language;
-                    const std::string& name = languages.empty() ? std::string() : languages[language];
-                    const BreakPatterns* dictionary = patterns.forLanguage(name);
-                    if (!dictionary) {
-                        noDictionary[language] = true;
-                        answer.reset();
-                    } else {
-                        answer = dictionary->allowsBreak(letters[i], mark);
-                    }
-                }
-                if (answer && !*answer)
-                    rec.review |= review::kSuspect;
-            }
-            all |= rec.review;
-        });
-        flagged[i] = (all & review::kAllFlags) != 0;
-    }
-    markLadders(places, settings.ladderLines, flagged);
-    result.flaggedWords = static_cast<int>(std::count(flagged.begin(), flagged.end(), true));
-    for (size_t l = 0; l < noDictionary.size(); ++l) {
-        if (!noDictionary[l])
-            continue;
-        const std::string& name = l < languages.size() ? languages[l] : std::string();
-        if (std::find(result.withoutDictionary.begin(), result.withoutDictionary.end(), name) ==
-            result.withoutDictionary.end())
-            result.withoutDictionary.push_back(name);
-    }
-    return result;
+    Reviewer reviewer(list, settings, languages, patterns);
+    if (!reviewer.reviewInCheckOrder())
+        reviewer.reviewInListOrder();
+    return reviewer.result();
 }
 
 uint8_t EntryFlags(const TMyStringList& list, int index) {

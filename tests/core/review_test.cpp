@@ -133,6 +133,50 @@ TEST(ReviewBreaks, LaddersAreConsecutiveLinesOfOneSequence) {
     }
 }
 
+TEST(ReviewBreaks, LaddersWhateverTheOrderAndSpreadOfTheOccurrences) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<Place>> places; ///< per word
+        std::vector<std::vector<bool>> ladder;
+    } cases[] = {
+        {"in the check's order",
+         {{{1, 4}, {2, 1}}, {{1, 5}, {2, 2}}, {{1, 6}, {2, 3}}},
+         {{true, true}, {true, true}, {true, true}}},
+        {"a word's occurrences out of story order",
+         {{{2, 1}, {1, 4}}, {{1, 5}, {2, 2}}, {{2, 3}, {1, 6}}},
+         {{true, true}, {true, true}, {true, true}}},
+        {"lines far apart",
+         {{{1, 4}, {1, 5000}}, {{1, 5}, {1, 5001}}, {{1, 6}, {1, 9000}}},
+         {{true, false}, {true, false}, {true, false}}},
+        {"two occurrences on one line",
+         {{{1, 4}, {1, 5}, {2, 1}}, {{1, 5}, {2, 2}}, {{1, 6}, {2, 3}}},
+         {{false, false, true}, {false, true}, {false, true}}},
+        {"story lines, cells and a footnote",
+         {{{1, 1}, {1, 1, -1, 2, 3}, {1, 1, 4}},
+          {{1, 2}, {1, 2, -1, 2, 3}, {1, 2, 4}},
+          {{1, 3}, {1, 3, -1, 2, 4}, {1, 3, 4}}},
+         {{true, false, true}, {true, false, true}, {true, false, true}}},
+    };
+    const std::u16string words[] = {u"lad!der", u"rung!ing", u"climb!ing"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMyStringList list;
+        std::vector<Word> entries;
+        for (size_t i = 0; i < c.places.size(); ++i)
+            entries.push_back({words[i], c.places[i]});
+        fillList(list, entries);
+        BreakPatternShelf shelf = noDictionaries();
+        const review::Result result = core::ReviewBreaks(list, {2, 5, 3}, {""}, shelf);
+        for (size_t i = 0; i < c.places.size(); ++i) {
+            std::vector<bool> ladder;
+            for (const uint8_t flags : flagsOf(list, static_cast<int>(i)))
+                ladder.push_back((flags & review::kLadder) != 0);
+            EXPECT_EQ(ladder, c.ladder[i]) << i;
+        }
+        EXPECT_EQ(result.flaggedWords, 3);
+    }
+}
+
 TEST(ReviewBreaks, VariesMarksEveryWordBrokenElsewhereToo) {
     TMyStringList list;
     fillList(list, {{u"ham!burger", {{1, 1}, {1, 20}}},
