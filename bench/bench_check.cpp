@@ -173,6 +173,51 @@ void BM_ReviewOfBook(benchmark::State& bench) {
 }
 BENCHMARK(BM_ReviewOfBook)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+/// What the review adds to a check of the book, with or without page numbers: checks without
+/// and with it alternate in one run (each starting from memory returned to the system), so that
+/// both meet the same load. review_adds = median with / median without - 1; the time shown is
+/// that of the checks with the review.
+void BM_ReviewShareOfCheck(benchmark::State& bench) {
+    const bool pages = bench.range(0) != 0;
+    const std::unique_ptr<StandinHost> host = StandinHost::load((bookFolder() / "session.json").string());
+    const auto check = [&](bool review) {
+        malloc_trim(0);
+        commands::RowCountView view;
+        ProgramState state(&view);
+        checkOptions(state, pages, review);
+        testsupport::NullCheckWindow window;
+        QuietMessages messages;
+        commands::CheckEnvironment env{state, window, messages, host.get()};
+        const auto start = std::chrono::steady_clock::now();
+        commands::IdboekClick(env);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> without, with;
+    bool reviewFirst = false;
+    for (auto _ : bench) {
+        // Which goes first changes each time: neither always meets the other's leftovers.
+        if (reviewFirst) {
+            with.push_back(check(true));
+            without.push_back(check(false));
+        } else {
+            without.push_back(check(false));
+            with.push_back(check(true));
+        }
+        reviewFirst = !reviewFirst;
+        bench.SetIterationTime(with.back());
+    }
+    bench.counters["without_ms"] = 1000 * median(without);
+    bench.counters["with_ms"] = 1000 * median(with);
+    bench.counters["review_adds"] = median(with) / median(without) - 1;
+}
+BENCHMARK(BM_ReviewShareOfCheck)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("pages")
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
+
 /// What reading the book's files takes a short script: every JSON file through Python's json.
 std::vector<std::string> pythonReadsBook() {
     std::vector<std::string> command{fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3", "-c",

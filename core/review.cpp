@@ -315,8 +315,12 @@ bool Reviewer::reviewInCheckOrder() {
             const Treclist& occurrences = *m_list.occurrences(static_cast<int>(cursor.entry));
             for (; cursor.next < occurrences.count(); ++cursor.next) {
                 // The word's records of the next stories, fetched while this one is reviewed.
-                if (cursor.next + kFetchAhead < occurrences.count())
-                    __builtin_prefetch(*occurrences.slotAddress(cursor.next + kFetchAhead));
+                if (cursor.next + kFetchAhead < occurrences.count()) {
+                    // A record spans two cache lines.
+                    const hyphenrec* ahead = *occurrences.slotAddress(cursor.next + kFetchAhead);
+                    __builtin_prefetch(ahead);
+                    __builtin_prefetch(&ahead->review);
+                }
                 hyphenrec* rec = occurrences.record(cursor.next);
                 if (!rec)
                     continue;
