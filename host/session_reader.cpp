@@ -86,9 +86,11 @@ struct Where {
 // Larger files are refused rather than read: the biggest sessions in use are a few tens of MB.
 constexpr int64_t kMaxFileBytes = int64_t{256} << 20;
 
-/// The whole of a regular file. Anything else (a pipe, a device, a socket) is refused before it
-/// is read: a pipe would wait for a writer for ever, /dev/zero would grow until memory ran out.
-std::string readWholeFile(const std::string& path) {
+/// Reads the whole of a regular file to where `room(size)` points (room for `size` bytes) and
+/// returns how many bytes were read. Anything else (a pipe, a device, a socket) is refused
+/// before it is read: a pipe would wait for a writer for ever, /dev/zero would grow until memory
+/// ran out.
+template <class Room> size_t readFileInto(const std::string& path, const Room& room) {
     const auto refuse = [&](const util::FileStatus& info) {
         if (info.folder)
             throw SessionError(path + ": is a folder, not a file");
@@ -116,17 +118,28 @@ std::string readWholeFile(const std::string& path) {
     if (!util::StatusOf(fd, info))
         cannotRead();
     refuse(info);
-    std::string text(static_cast<size_t>(info.size), '\0');
+    const auto size = static_cast<size_t>(info.size);
+    char* const text = room(size);
     size_t done = 0;
-    while (done < text.size()) {
-        const int64_t got = util::ReadSome(fd, text.data() + done, text.size() - done);
+    while (done < size) {
+        const int64_t got = util::ReadSome(fd, text + done, size - done);
         if (got < 0)
             cannotRead();
         if (got == 0)
             break;
         done += static_cast<size_t>(got);
     }
-    text.resize(done);
+    return done;
+}
+
+/// The whole of a regular file, as readFileInto reads it.
+std::string readWholeFile(const std::string& path) {
+    std::string text;
+    const size_t size = readFileInto(path, [&text](size_t bytes) {
+        text.resize(bytes);
+        return text.data();
+    });
+    text.resize(size);
     return text;
 }
 
@@ -179,6 +192,11 @@ public:
             out.emplace_back(item);
         return out;
     }
+    /// Each item of an array, in order, without a list of them made first.
+    template <class Visit> void forEachItem(const Visit& visit) const {
+        for (const Json& item : *m_value)
+            visit(CarefulValue(item));
+    }
 
 private:
     const Json* m_value;
@@ -226,14 +244,18 @@ public:
             out.emplace_back(item);
         return out;
     }
+    template <class Visit> void forEachItem(const Visit& visit) const {
+        const simdjson::dom::array array = m_value.get_array().value_unsafe();
+        for (const simdjson::dom::element item : array)
+            visit(FastValue(item));
+    }
 
 private:
     simdjson::dom::element m_value;
 };
 
 /// Runs a reading the fast way, and the careful way when the fast one fails or cannot tell.
-template <class Read>
-auto readEitherWay(const Read& read) {
+template <class Read> auto readEitherWay(const Read& read) {
     try {
         return read(std::type_identity<FastValue>());
     } catch (const SessionError&) {
@@ -242,15 +264,16 @@ auto readEitherWay(const Read& read) {
     return read(std::type_identity<CarefulValue>());
 }
 
-/// The fast reading of a JSON text; the parser holds what the value refers to.
-FastValue parseFast(simdjson::dom::parser& parser, std::string_view text) {
+/// The fast reading of a JSON text; the parser holds what the value refers to. `padded`: the
+/// text's memory goes on for SIMDJSON_PADDING bytes past its end, so the parser need not copy it.
+FastValue parseFast(simdjson::dom::parser& parser, std::string_view text, bool padded = false) {
     // simdjson lets a lone escaped surrogate through, nlohmann rejects it: such rare texts are
     // left to nlohmann.
     for (size_t at = text.find("\\u"); at != std::string_view::npos; at = text.find("\\u", at + 2))
         if (at + 2 < text.size() && (text[at + 2] == 'd' || text[at + 2] == 'D'))
             throw CarefulReadingNeeded();
     simdjson::dom::element root;
-    if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS)
+    if (parser.parse(text.data(), text.size(), !padded).get(root) != simdjson::SUCCESS)
         throw CarefulReadingNeeded();
     return FastValue(root);
 }
@@ -293,15 +316,13 @@ void checkFormat(const Value& root, std::string_view format, const Where& where)
         where.fail("unsupported format " + shortened(value->dump()) + "; expected \"" + std::string(format) + "\"");
 }
 
-template <class Value>
-std::string stringValue(const Value& value, const Where& where) {
+template <class Value> std::string stringValue(const Value& value, const Where& where) {
     if (!value.isString())
         where.fail("expected a string");
     return std::string(value.text());
 }
 
-template <class Value>
-int intValue(const Value& value, const Where& where, int minimum, int maximum) {
+template <class Value> int intValue(const Value& value, const Where& where, int minimum, int maximum) {
     if (!value.isInteger())
         where.fail("expected a whole number");
     const int64_t number = value.integer();
@@ -311,34 +332,37 @@ int intValue(const Value& value, const Where& where, int minimum, int maximum) {
     return static_cast<int>(number);
 }
 
-template <class Value>
-std::vector<Value> arrayValue(const Value& value, const Where& where) {
+template <class Value> std::vector<Value> arrayValue(const Value& value, const Where& where) {
     if (!value.isArray())
         where.fail("expected an array");
     return value.items();
 }
 
-template <class Value>
-LineTexts readLines(const Value& object, const Where& where) {
+template <class Value> LineTexts readLines(const Value& object, const Where& where) {
     LineTexts lines;
     const std::optional<Value> value = object.field("lines");
     if (!value)
         return lines;
     const Where linesWhere = where.at("lines");
-    const std::vector<Value> array = arrayValue(*value, linesWhere);
+    if (!value->isArray())
+        linesWhere.fail("expected an array");
+    // The items are walked twice rather than listed: a story's list of them would be memory
+    // taken and touched afresh for each story.
+    size_t count = 0;
     size_t bytes = 0;
-    for (size_t i = 0; i < array.size(); ++i) {
-        if (!array[i].isString())
-            linesWhere.at(i).fail("expected a string");
-        bytes += array[i].text().size();
-    }
+    value->forEachItem([&](const Value& line) {
+        if (!line.isString())
+            linesWhere.at(count).fail("expected a string");
+        bytes += line.text().size();
+        ++count;
+    });
     // No line has more UTF-16 units than UTF-8 bytes: the room is made once for the flow.
-    lines.reserve(array.size(), bytes);
+    lines.reserve(count, bytes);
     char16_t* put = lines.room(bytes);
-    for (const Value& line : array) {
+    value->forEachItem([&](const Value& line) {
         put = writeUtf8AsUtf16(line.text(), put);
         lines.closeLine(put);
-    }
+    });
     lines.endText(put);
     return lines;
 }
@@ -566,38 +590,61 @@ BookModel readBookBody(const Value& root, const Where& where, const std::string&
 /// Parses the text the way Value reads, and hands its root to use.
 constexpr size_t kKeptParserCapacity = 16 * 1024 * 1024;
 
-/// A parser of this thread kept between files, so its buffers are not allocated and touched
-/// afresh for each one; a session reading its documents holds two at once.
+/// A parser of this thread kept between files, with room for a file's text, so that neither's
+/// memory is allocated and touched afresh for each file; a session reading its documents holds
+/// two at once.
 class ParserLease final {
 public:
     ParserLease() {
-        if (depth() == parsers().size())
-            parsers().push_back(std::make_unique<simdjson::dom::parser>());
-        m_parser = parsers()[depth()++].get();
+        if (depth() == kept().size())
+            kept().push_back(std::make_unique<Kept>());
+        m_kept = kept()[depth()++].get();
     }
     ~ParserLease() {
         // A parser's buffers grow with the largest text it has read; one sized for a whole
         // session is not worth holding on to.
-        if (m_parser->capacity() > kKeptParserCapacity)
-            *m_parser = simdjson::dom::parser();
+        if (m_kept->parser.capacity() > kKeptParserCapacity || m_kept->textCapacity > kKeptParserCapacity)
+            *m_kept = Kept();
         --depth();
     }
     ParserLease(const ParserLease&) = delete;
     ParserLease& operator=(const ParserLease&) = delete;
 
-    simdjson::dom::parser& parser() { return *m_parser; }
+    simdjson::dom::parser& parser() { return m_kept->parser; }
+    /// The whole of a file (as readFileInto reads it), padded for the parser; valid until the
+    /// lease ends or reads again.
+    std::string_view readFile(const std::string& path) {
+        const size_t size = readFileInto(path, [this](size_t bytes) {
+            if (m_kept->parser.capacity() < bytes &&
+                m_kept->parser.allocate(bytes + bytes / 4) != simdjson::SUCCESS)
+                m_kept->parser = simdjson::dom::parser(); // the parse allocates what it needs
+            if (m_kept->textCapacity < bytes + simdjson::SIMDJSON_PADDING) {
+                // Room to spare: the files of a book differ a little in size, and each new
+                // buffer is memory touched afresh.
+                m_kept->textCapacity = bytes + bytes / 4 + simdjson::SIMDJSON_PADDING;
+                m_kept->text = std::make_unique_for_overwrite<char[]>(m_kept->textCapacity);
+            }
+            return m_kept->text.get();
+        });
+        return {m_kept->text.get(), size};
+    }
 
 private:
-    static std::vector<std::unique_ptr<simdjson::dom::parser>>& parsers() {
-        thread_local std::vector<std::unique_ptr<simdjson::dom::parser>> kept;
-        return kept;
+    struct Kept {
+        simdjson::dom::parser parser;
+        std::unique_ptr<char[]> text;
+        size_t textCapacity = 0;
+    };
+    static std::vector<std::unique_ptr<Kept>>& kept() {
+        thread_local std::vector<std::unique_ptr<Kept>> held;
+        return held;
     }
     static size_t& depth() {
         thread_local size_t inUse = 0;
         return inUse;
     }
 
-    simdjson::dom::parser* m_parser = nullptr;
+    Kept* m_kept = nullptr;
 };
 
 template <class Use>
@@ -605,44 +652,62 @@ auto withRoot(std::type_identity<FastValue>, std::string_view text, const std::s
     ParserLease lease;
     return use(parseFast(lease.parser(), text));
 }
+
+/// The same for the text of a file, read where the parser can take it as it lies.
+template <class Use>
+auto withFileRoot(std::type_identity<FastValue>, const std::string& path, const Use& use) {
+    ParserLease lease;
+    const std::string_view text = lease.readFile(path);
+    return use(parseFast(lease.parser(), text, true));
+}
 #endif
 
 template <class Use>
-auto withRoot(std::type_identity<CarefulValue>, std::string_view text, const std::string& file, const Use& use) {
+auto withRoot(std::type_identity<CarefulValue>, std::string_view text, const std::string& file,
+              const Use& use) {
     const Json root = parse(text, file);
     return use(CarefulValue(root));
 }
 
-template <class Value>
-DocumentModel readDocumentAs(std::string_view json, const std::string& full) {
-    return withRoot(std::type_identity<Value>(), json, full, [&](const Value& root) {
-        const Where where{full, ""};
-        checkFormat(root, kDocumentFormat, where);
-        DocumentModel document;
-        document.path = full;
-        document.name = std::string(util::fileNameOf(full));
-        readDocumentBody(root, where, document);
-        return document;
-    });
+template <class Use>
+auto withFileRoot(std::type_identity<CarefulValue>, const std::string& path, const Use& use) {
+    return withRoot(std::type_identity<CarefulValue>(), readWholeFile(path), path, use);
 }
 
-template <class Value>
-DocumentModel readDocumentFileAs(const std::string& full) {
-    return readDocumentAs<Value>(readWholeFile(full), full);
+template <class Value> DocumentModel documentOfRoot(const Value& root, const std::string& full) {
+    const Where where{full, ""};
+    checkFormat(root, kDocumentFormat, where);
+    DocumentModel document;
+    document.path = full;
+    document.name = std::string(util::fileNameOf(full));
+    readDocumentBody(root, where, document);
+    return document;
 }
 
-template <class Value>
-BookModel readBookAs(std::string_view json, const std::string& full) {
-    return withRoot(std::type_identity<Value>(), json, full, [&](const Value& root) {
-        const Where where{full, ""};
-        checkFormat(root, kBookFormat, where);
-        return readBookBody(root, where, full, util::FolderOfPath(full));
-    });
+template <class Value> DocumentModel readDocumentAs(std::string_view json, const std::string& full) {
+    return withRoot(std::type_identity<Value>(), json, full,
+                    [&](const Value& root) { return documentOfRoot(root, full); });
 }
 
-template <class Value>
-BookModel readBookFileAs(const std::string& full) {
-    return readBookAs<Value>(readWholeFile(full), full);
+template <class Value> DocumentModel readDocumentFileAs(const std::string& full) {
+    return withFileRoot(std::type_identity<Value>(), full,
+                        [&](const Value& root) { return documentOfRoot(root, full); });
+}
+
+template <class Value> BookModel bookOfRoot(const Value& root, const std::string& full) {
+    const Where where{full, ""};
+    checkFormat(root, kBookFormat, where);
+    return readBookBody(root, where, full, util::FolderOfPath(full));
+}
+
+template <class Value> BookModel readBookAs(std::string_view json, const std::string& full) {
+    return withRoot(std::type_identity<Value>(), json, full,
+                    [&](const Value& root) { return bookOfRoot(root, full); });
+}
+
+template <class Value> BookModel readBookFileAs(const std::string& full) {
+    return withFileRoot(std::type_identity<Value>(), full,
+                        [&](const Value& root) { return bookOfRoot(root, full); });
 }
 
 template <class Value>
@@ -696,7 +761,8 @@ SessionModel readSessionRoot(const Value& root, const std::string& baseFolder, c
         for (size_t i = 0; i < array.size(); ++i) {
             const Where bookWhere = booksWhere.at(i);
             if (array[i].isString()) {
-                session.books.push_back(readBookFileAs<Value>(resolve(std::string(array[i].text()), baseFolder)));
+                session.books.push_back(
+                    readBookFileAs<Value>(resolve(std::string(array[i].text()), baseFolder)));
             } else if (array[i].isObject()) {
                 const std::optional<Value> path = array[i].field("path");
                 if (!path)
@@ -719,22 +785,25 @@ std::string absoluteDocumentPath(const std::string& path) {
 
 DocumentModel readDocumentText(std::string_view json, const std::string& path) {
     const std::string full = absolutePath(util::toFsPath(path));
-    return readEitherWay([&]<class Value>(std::type_identity<Value>) { return readDocumentAs<Value>(json, full); });
+    return readEitherWay(
+        [&]<class Value>(std::type_identity<Value>) { return readDocumentAs<Value>(json, full); });
 }
 
 DocumentModel readDocumentFile(const std::string& path) {
     const std::string full = absolutePath(util::toFsPath(path));
-    return readDocumentText(readWholeFile(full), full);
+    return readEitherWay(
+        [&]<class Value>(std::type_identity<Value>) { return readDocumentFileAs<Value>(full); });
 }
 
 BookModel readBookText(std::string_view json, const std::string& path) {
     const std::string full = absolutePath(util::toFsPath(path));
-    return readEitherWay([&]<class Value>(std::type_identity<Value>) { return readBookAs<Value>(json, full); });
+    return readEitherWay(
+        [&]<class Value>(std::type_identity<Value>) { return readBookAs<Value>(json, full); });
 }
 
 BookModel readBookFile(const std::string& path) {
     const std::string full = absolutePath(util::toFsPath(path));
-    return readBookText(readWholeFile(full), full);
+    return readEitherWay([&]<class Value>(std::type_identity<Value>) { return readBookFileAs<Value>(full); });
 }
 
 SessionModel readSessionText(std::string_view json, const std::string& baseFolder,
@@ -747,5 +816,8 @@ SessionModel readSessionText(std::string_view json, const std::string& baseFolde
 
 SessionModel readSessionFile(const std::string& path) {
     const std::string full = absolutePath(util::toFsPath(path));
-    return readSessionText(readWholeFile(full), util::FolderOfPath(full), full);
+    const std::string baseFolder = util::FolderOfPath(full);
+    return readEitherWay([&]<class Value>(std::type_identity<Value> kind) {
+        return withFileRoot(kind, full, [&](const Value& root) { return readSessionRoot(root, baseFolder, full); });
+    });
 }
