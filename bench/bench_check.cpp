@@ -175,11 +175,15 @@ BENCHMARK(BM_ReviewOfBook)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 /// What the review adds to a check of the book, with or without page numbers: checks without
 /// and with it alternate in one run (each starting from memory returned to the system), so that
-/// both meet the same load. review_adds = median with / median without - 1; the time shown is
-/// that of the checks with the review.
+/// both meet the same load. review_adds = median with / median without - 1, in wall time and
+/// (cpu_review_adds) in CPU time, which a busy machine blurs less; the time shown is that of
+/// the checks with the review.
 void BM_ReviewShareOfCheck(benchmark::State& bench) {
     const bool pages = bench.range(0) != 0;
     const std::unique_ptr<StandinHost> host = StandinHost::load((bookFolder() / "session.json").string());
+    struct Times {
+        std::vector<double> wall, cpu;
+    } without, with;
     const auto check = [&](bool review) {
         malloc_trim(0);
         commands::RowCountView view;
@@ -189,26 +193,24 @@ void BM_ReviewShareOfCheck(benchmark::State& bench) {
         QuietMessages messages;
         commands::CheckEnvironment env{state, window, messages, host.get()};
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         commands::IdboekClick(env);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        Times& times = review ? with : without;
+        times.cpu.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+        times.wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     };
-    std::vector<double> without, with;
     bool reviewFirst = false;
     for (auto _ : bench) {
         // Which goes first changes each time: neither always meets the other's leftovers.
-        if (reviewFirst) {
-            with.push_back(check(true));
-            without.push_back(check(false));
-        } else {
-            without.push_back(check(false));
-            with.push_back(check(true));
-        }
+        check(reviewFirst);
+        check(!reviewFirst);
         reviewFirst = !reviewFirst;
-        bench.SetIterationTime(with.back());
+        bench.SetIterationTime(with.wall.back());
     }
-    bench.counters["without_ms"] = 1000 * median(without);
-    bench.counters["with_ms"] = 1000 * median(with);
-    bench.counters["review_adds"] = median(with) / median(without) - 1;
+    bench.counters["without_ms"] = 1000 * median(without.wall);
+    bench.counters["with_ms"] = 1000 * median(with.wall);
+    bench.counters["review_adds"] = median(with.wall) / median(without.wall) - 1;
+    bench.counters["cpu_review_adds"] = median(with.cpu) / median(without.cpu) - 1;
 }
 BENCHMARK(BM_ReviewShareOfCheck)
     ->Arg(0)
@@ -216,7 +218,7 @@ BENCHMARK(BM_ReviewShareOfCheck)
     ->ArgName("pages")
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(6);
+    ->Iterations(8);
 
 /// What reading the book's files takes a short script: every JSON file through Python's json.
 std::vector<std::string> pythonReadsBook() {
