@@ -129,6 +129,8 @@ TEST(SessionReader, RejectsAMalformedFileNamingTheFileAndTheFault) {
          "s.json: documents[0]: expected a path or a document object"},
         {"line not text", inlineDocument(R"("stories": [{"lines": ["a", 2]}])"),
          "s.json: documents[0].stories[0].lines[1]: expected a string"},
+        {"lines not a list", inlineDocument(R"("stories": [{"lines": "a"}])"),
+         "s.json: documents[0].stories[0].lines: expected an array"},
         {"page out of range",
          inlineDocument(
              R"("pages": ["1"], "stories": [{"lines": ["a"], "frames": [{"page": 1, "lines": 1}]}])"),
