@@ -253,7 +253,7 @@ void Reviewer::markStoryLadders(std::vector<LinePlace>& places) {
         }
         LinePlace*& slot = m_byLine[static_cast<size_t>(lineOf(place) - first)];
         if (slot) {
-            // Two occurrences on one line (only a damaged list has them).
+            // Two occurrences on one line: no check makes them, the sort keeps them apart.
             markLadders(places);
             return;
         }
@@ -277,7 +277,7 @@ bool Reviewer::reviewInCheckOrder() {
         return false;
     constexpr int kFetchAhead = 8;
     // Each entry's next occurrence, the entries ordered by the story it lies in: a line never
-    // follows one of another story, so a story's records are gathered and sorted on their own.
+    // follows one of another story, so a story's records are gathered and ordered on their own.
     struct Cursor {
         uint64_t document;
         uint32_t entry;
