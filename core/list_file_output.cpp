@@ -204,6 +204,17 @@ void ListFileSet::startWrite(const std::string& path, Utf16Writer writeText) {
     m_started.push_back(std::move(started));
 }
 
+bool ListFileSet::awaitStarted(size_t count) {
+    bool written = true;
+    for (size_t i = 0; i < count && i < m_started.size(); ++i) {
+        Started& started = *m_started[i];
+        if (started.thread.joinable())
+            started.thread.join();
+        written = written && !started.error;
+    }
+    return written;
+}
+
 void ListFileSet::finishWrites() {
     std::exception_ptr first;
     for (const std::unique_ptr<Started>& started : m_started) {

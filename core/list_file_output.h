@@ -77,6 +77,9 @@ public:
     /// As write, on a thread of its own: the writer reads nothing that the caller changes
     /// before finishWrites(). The file keeps its place among the files written.
     void startWrite(const std::string& path, Utf16Writer writeText);
+    /// Waits for the first `count` files started (all when fewer were started); whether each
+    /// was written. What they threw is thrown by finishWrites().
+    bool awaitStarted(size_t count);
     /// Waits for the files started; throws what the first of them (in the order started)
     /// threw. Those that failed are left out of the set.
     void finishWrites();

@@ -735,20 +735,12 @@ void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {
     }
 }
 
-void writeAlphabeticText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out) {
-    // The order's records grouped by entry, each group in page order.
-    const auto n = static_cast<size_t>(list.count());
-    const std::vector<size_t> start = EntryRunStarts(n, order);
-    std::vector<const hyphenrec*> records(order.size());
-    {
-        std::vector<size_t> next(start.begin(), start.end() - 1);
-        for (const OccurrenceRef& ref : order)
-            records[next[static_cast<size_t>(ref.entry)]++] = ref.rec;
-    }
+void writeAlphabeticText(const TMyStringList& list, const EntryRuns& runs, Utf16Output& out) {
+    const size_t n = runs.start.size() - 1;
     for (size_t i = 0; i < n; ++i) {
-        const hyphenrec* const* first = records.data() + start[i];
-        putAlphabeticLine(out, list.word(static_cast<int>(i)), static_cast<int>(start[i + 1] - start[i]),
-                          [first](int k) { return first[k]; });
+        const OccurrenceRef* run = runs.refs.data() + runs.start[i];
+        putAlphabeticLine(out, list.word(static_cast<int>(i)), static_cast<int>(runs.start[i + 1] - runs.start[i]),
+                          [run](int k) { return run[k].rec; });
     }
 }
 

@@ -442,32 +442,44 @@ std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list) {
     return order;
 }
 
-std::vector<size_t> EntryRunStarts(size_t entries, const std::vector<OccurrenceRef>& order) {
-    std::vector<size_t> start(entries + 1, 0);
+EntryRuns GroupByEntry(size_t entries, const std::vector<OccurrenceRef>& order) {
+    EntryRuns runs;
+    runs.start.assign(entries + 1, 0);
     for (const OccurrenceRef& ref : order)
-        ++start[static_cast<size_t>(ref.entry) + 1];
+        ++runs.start[static_cast<size_t>(ref.entry) + 1];
     for (size_t i = 1; i <= entries; ++i)
-        start[i] += start[i - 1];
-    return start;
+        runs.start[i] += runs.start[i - 1];
+    runs.refs.resize(order.size());
+    std::vector<size_t> next(runs.start.begin(), runs.start.end() - 1);
+    for (const OccurrenceRef& ref : order)
+        runs.refs[next[static_cast<size_t>(ref.entry)]++] = ref;
+    return runs;
 }
 
-void ApplyOccurrenceOrder(TMyStringList& list, const std::vector<OccurrenceRef>& order) {
-    // Each entry's records are taken out in page order into one array, an entry's run after
-    // the run of the entry before it, and put back from there.
-    const auto n = static_cast<size_t>(list.count());
-    std::vector<size_t> next = EntryRunStarts(n, order);
-    std::vector<std::unique_ptr<hyphenrec>> taken(order.size());
-    for (const OccurrenceRef& ref : order)
-        taken[next[static_cast<size_t>(ref.entry)]++] = list.occurrences(ref.entry)->empty(ref.record);
-    size_t put = 0;
+void ApplyOccurrenceOrder(TMyStringList& list, const EntryRuns& runs) {
+    // Entry by entry, so that each list of slots is visited once and in list order; an entry
+    // whose run is already in slot order stays as it is.
+    constexpr size_t kAhead = 8;
+    const size_t n = runs.start.size() - 1;
+    std::vector<std::unique_ptr<hyphenrec>> taken;
     for (size_t i = 0; i < n; ++i) {
-        if (put == next[i])
+        if (i + kAhead < n && runs.start[i + kAhead + 1] - runs.start[i + kAhead] > 1)
+            __builtin_prefetch(list.occurrences(static_cast<int>(i + kAhead)));
+        const OccurrenceRef* run = runs.refs.data() + runs.start[i];
+        const auto count = static_cast<int32_t>(runs.start[i + 1] - runs.start[i]);
+        int32_t k = 0;
+        while (k < count && run[k].record == k)
+            ++k;
+        if (k == count)
             continue;
         Treclist* occurrences = list.occurrences(static_cast<int>(i));
-        for (int k = occurrences->count() - 1; k >= 0; --k)
+        taken.clear();
+        for (k = 0; k < count; ++k)
+            taken.push_back(occurrences->empty(k));
+        for (k = count - 1; k >= 0; --k)
             occurrences->remove(k);
-        for (; put < next[i]; ++put)
-            occurrences->add(std::move(taken[put]));
+        for (k = 0; k < count; ++k)
+            occurrences->add(std::move(taken[static_cast<size_t>(run[k].record)]));
     }
 }
 

@@ -98,13 +98,17 @@ struct OccurrenceRef {
 /// without changing the list. Every slot must hold a record.
 std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list);
 
-/// Where each entry's run starts when the occurrences of `order` are grouped by entry, in entry
-/// order: `entries + 1` offsets, the last the number of occurrences.
-std::vector<size_t> EntryRunStarts(size_t entries, const std::vector<OccurrenceRef>& order);
+/// The occurrences of an order grouped by entry, in entry order, each entry's run in the order
+/// they take in it: entry i's run is refs[start[i]] .. refs[start[i + 1] - 1].
+struct EntryRuns {
+    std::vector<size_t> start; ///< entries + 1 offsets, the last the number of occurrences
+    std::vector<OccurrenceRef> refs;
+};
+EntryRuns GroupByEntry(size_t entries, const std::vector<OccurrenceRef>& order);
 
-/// Puts the occurrences of each entry in the order they take in `order` (from
+/// Puts the occurrences of each entry in the order of its run (GroupByEntry of
 /// OccurrencesByPageLine of the same list), as a merge of the split list in page order does.
-void ApplyOccurrenceOrder(TMyStringList& list, const std::vector<OccurrenceRef>& order);
+void ApplyOccurrenceOrder(TMyStringList& list, const EntryRuns& runs);
 
 /// Rewrites a list of numbered words ("12 hyp-hen") into one entry per word followed by its
 /// numbers ("hyp!hen 7, 12"), sorted by the collation. A first entry without a leading number
