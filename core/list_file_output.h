@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -44,6 +45,8 @@ private:
     void makeRoom(size_t units);
 
     int m_fd;
+    int64_t m_written = 0;
+    int64_t m_writebackFrom = 0; ///< what was written before this is on its way to the disk
     size_t m_capacity;
     std::unique_ptr<char16_t[]> m_buffer;
     char16_t* m_pos;
