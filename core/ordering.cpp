@@ -367,8 +367,7 @@ private:
 };
 
 // Sorts the values by their keys (keys[i] is the key of values[i]), keeping the order of values
-// with equal keys: a byte at a time from the lowest, leaving out the bytes that all keys share
-// (a book's page ranks and lines fill three or four of the eight).
+// with equal keys: a byte at a time from the lowest, leaving out the bytes that all keys share.
 template <typename Value>
 void sortByKey(std::vector<uint64_t>& keys, std::vector<Value>& values) {
     constexpr int kBytes = 8;
@@ -401,11 +400,19 @@ void sortByKey(std::vector<uint64_t>& keys, std::vector<Value>& values) {
     }
 }
 
-// Turns provisional keys into final ones.
+// Turns provisional keys into final ones: rank * lines + line, where `lines` spans the lines
+// present (below 2^32, so the product fits), which packs a book's keys into two bytes.
 void finishKeys(const PageRanks& ranks, std::vector<uint64_t>& keys) {
     const std::vector<uint32_t> rankOfName = ranks.ranks();
+    uint32_t lowest = UINT32_MAX;
+    uint32_t highest = 0;
+    for (const uint64_t key : keys) {
+        lowest = std::min(lowest, static_cast<uint32_t>(key));
+        highest = std::max(highest, static_cast<uint32_t>(key));
+    }
+    const uint64_t lines = uint64_t{highest} - lowest + 1;
     for (uint64_t& key : keys)
-        key = (uint64_t{rankOfName[key >> 32]} << 32) | (key & 0xFFFFFFFF);
+        key = rankOfName[key >> 32] * lines + (static_cast<uint32_t>(key) - lowest);
 }
 
 } // namespace
