@@ -5,7 +5,7 @@
 
 // Passes over a list in list order. After the merge an entry's records lie anywhere in memory:
 // each entry is asked for in three steps ahead of its turn, its list of records, then the slots
-// of that list (by reading the first) and its word, then the records, each step a few entries
+// of that list and its word, then the records, each step a few entries
 // after the one before, so that the pass rarely waits for memory.
 
 namespace core {
@@ -24,14 +24,14 @@ inline void prefetchSlots(const TMyStringList& list, int index) {
     __builtin_prefetch(list.word(index).data());
     if (const Treclist* occurrences = list.occurrences(index))
         if (occurrences->count() > 0)
-            __builtin_prefetch(occurrences->record(0));
+            __builtin_prefetch(occurrences->slotAddress(0));
 }
 
 inline void prefetchRecords(const TMyStringList& list, int index) {
     if (index >= list.count())
         return;
     if (const Treclist* occurrences = list.occurrences(index))
-        for (int k = 1; k < occurrences->count(); ++k)
+        for (int k = 0; k < occurrences->count(); ++k)
             __builtin_prefetch(occurrences->record(k));
 }
 
