@@ -256,8 +256,9 @@ BENCHMARK(BM_OpenWorkFile)->Arg(0)->Arg(1)->ArgName("while_reading")->Unit(bench
 void BM_PageOrder(benchmark::State& state) {
     TMyStringList& list = mergedList();
     for (auto _ : state) {
-        const std::vector<core::OccurrenceRef> order = core::OccurrencesByPageLine(list);
-        const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), order);
+        std::vector<core::OccurrenceRef> spare;
+        const std::vector<core::OccurrenceRef> order = core::OccurrencesByPageLine(list, &spare);
+        const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), order, std::move(spare));
         core::ApplyOccurrenceOrder(list, runs);
         benchmark::DoNotOptimize(runs.refs.data());
     }

@@ -90,10 +90,11 @@ std::string SaveLists(ProgramState& state, MessagePort& messages) {
         // the records through the page order, never the occurrence slots, so the list takes
         // its new order once the work file is written, while they are still being written.
         files.startWrite(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeSplitWorkFileText(list, out); });
-        const std::vector<core::OccurrenceRef> pageOrder = core::OccurrencesByPageLine(list);
+        std::vector<core::OccurrenceRef> spare;
+        const std::vector<core::OccurrenceRef> pageOrder = core::OccurrencesByPageLine(list, &spare);
         files.startWrite(folder + kPerPageFileName,
                          [&](Utf16Output& out) { core::writePerPageText(list, pageOrder, out); });
-        const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), pageOrder);
+        const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), pageOrder, std::move(spare));
         files.startWrite(folder + kAlphabeticFileName,
                          [&](Utf16Output& out) { core::writeAlphabeticText(list, runs, out); });
         if (files.awaitStarted(1)) {

@@ -368,8 +368,9 @@ private:
 
 // Sorts the values by their keys (keys[i] is the key of values[i]), keeping the order of values
 // with equal keys: a byte at a time from the lowest, leaving out the bytes that all keys share.
+// `otherValues` is the array the values were moved through (empty when they did not move).
 template <typename Value>
-void sortByKey(std::vector<uint64_t>& keys, std::vector<Value>& values) {
+void sortByKey(std::vector<uint64_t>& keys, std::vector<Value>& values, std::vector<Value>& otherValues) {
     constexpr int kBytes = 8;
     std::vector<std::array<size_t, 256>> counts(kBytes);
     for (auto& count : counts)
@@ -378,7 +379,6 @@ void sortByKey(std::vector<uint64_t>& keys, std::vector<Value>& values) {
         for (int b = 0; b < kBytes; ++b)
             ++counts[b][(key >> (8 * b)) & 0xFF];
     std::vector<uint64_t> otherKeys;
-    std::vector<Value> otherValues;
     for (int b = 0; b < kBytes; ++b) {
         std::array<size_t, 256>& count = counts[b];
         if (std::find(count.begin(), count.end(), keys.size()) != count.end())
@@ -401,7 +401,7 @@ void sortByKey(std::vector<uint64_t>& keys, std::vector<Value>& values) {
 }
 
 // Turns provisional keys into final ones: rank * lines + line, where `lines` spans the lines
-// present (below 2^32, so the product fits), which packs a book's keys into two bytes.
+// present (at most 2^32, so the product fits), which packs a book's keys into two bytes.
 void finishKeys(const PageRanks& ranks, std::vector<uint64_t>& keys) {
     const std::vector<uint32_t> rankOfName = ranks.ranks();
     uint32_t lowest = UINT32_MAX;
@@ -429,11 +429,12 @@ void SortByPageLine(TMyStringList& list) {
         order[static_cast<size_t>(i)] = i;
     }
     finishKeys(ranks, keys);
-    sortByKey(keys, order);
+    std::vector<int> other;
+    sortByKey(keys, order, other);
     list.reorder(order);
 }
 
-std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list) {
+std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list, std::vector<OccurrenceRef>* spare) {
     // Counted first, so that each array is made once at its size: fresh memory is dear.
     size_t total = 0;
     for (int i = 0; i < list.count(); ++i) {
@@ -457,12 +458,16 @@ std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list) {
         }
     }
     finishKeys(ranks, keys);
-    sortByKey(keys, refs);
+    std::vector<OccurrenceRef> other;
+    sortByKey(keys, refs, other);
+    if (spare)
+        *spare = std::move(other);
     return refs;
 }
 
-EntryRuns GroupByEntry(size_t entries, const std::vector<OccurrenceRef>& order) {
+EntryRuns GroupByEntry(size_t entries, const std::vector<OccurrenceRef>& order, std::vector<OccurrenceRef> room) {
     EntryRuns runs;
+    runs.refs = std::move(room);
     runs.start.assign(entries + 1, 0);
     for (const OccurrenceRef& ref : order)
         ++runs.start[static_cast<size_t>(ref.entry) + 1];

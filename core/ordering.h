@@ -95,8 +95,10 @@ struct OccurrenceRef {
 
 /// Every occurrence of the list in the order SplitOccurrences followed by SortByPageLine
 /// would give their one-occurrence entries (entries without occurrences left out), found
-/// without changing the list. Every slot must hold a record.
-std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list);
+/// without changing the list. Every slot must hold a record. `spare`, when given, receives
+/// the sort's other array of the same size (or nothing), to be handed on to GroupByEntry.
+std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list,
+                                                 std::vector<OccurrenceRef>* spare = nullptr);
 
 /// The occurrences of an order grouped by entry, in entry order, each entry's run in the order
 /// they take in it: entry i's run is refs[start[i]] .. refs[start[i + 1] - 1].
@@ -104,7 +106,8 @@ struct EntryRuns {
     std::vector<size_t> start; ///< entries + 1 offsets, the last the number of occurrences
     std::vector<OccurrenceRef> refs;
 };
-EntryRuns GroupByEntry(size_t entries, const std::vector<OccurrenceRef>& order);
+/// `room` is an array to fill in place of a new one (its contents are overwritten).
+EntryRuns GroupByEntry(size_t entries, const std::vector<OccurrenceRef>& order, std::vector<OccurrenceRef> room = {});
 
 /// Puts the occurrences of each entry in the order of its run (GroupByEntry of
 /// OccurrencesByPageLine of the same list), as a merge of the split list in page order does.
