@@ -250,6 +250,22 @@ void BM_OpenWorkFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWorkFile)->Arg(0)->Arg(1)->ArgName("while_reading")->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The save's page order of a merged million occurrences (150,000 words): the order itself, each
+// word's occurrences grouped from it, and the list put in that order, which after the first
+// iteration finds every word already in order.
+void BM_PageOrder(benchmark::State& state) {
+    TMyStringList& list = mergedList();
+    for (auto _ : state) {
+        std::vector<core::OccurrenceRef> spare;
+        const std::vector<core::OccurrenceRef> order = core::OccurrencesByPageLine(list, &spare);
+        const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), order, std::move(spare));
+        core::ApplyOccurrenceOrder(list, runs);
+        benchmark::DoNotOptimize(runs.refs.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kOccurrences);
+}
+BENCHMARK(BM_PageOrder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
 int main(int argc, char** argv) {

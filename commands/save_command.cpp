@@ -86,17 +86,22 @@ std::string SaveLists(ProgramState& state, MessagePort& messages) {
         // A merged list stays merged through the split, the page order and the merge again,
         // which then only put each word's occurrences in page order: the same files and the
         // same list, found without a million entries made, moved and released. The three
-        // files only read the list, so they are written at the same time; the list changes
-        // once they are written.
+        // files only read the list, so they are written at the same time. The reports read
+        // the records through the page order, never the occurrence slots, so the list takes
+        // its new order once the work file is written, while they are still being written.
         files.startWrite(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeSplitWorkFileText(list, out); });
-        const std::vector<core::OccurrenceRef> pageOrder = core::OccurrencesByPageLine(list);
+        std::vector<core::OccurrenceRef> spare;
+        const std::vector<core::OccurrenceRef> pageOrder = core::OccurrencesByPageLine(list, &spare);
         files.startWrite(folder + kPerPageFileName,
                          [&](Utf16Output& out) { core::writePerPageText(list, pageOrder, out); });
+        const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), pageOrder, std::move(spare));
         files.startWrite(folder + kAlphabeticFileName,
-                         [&](Utf16Output& out) { core::writeAlphabeticText(list, pageOrder, out); });
+                         [&](Utf16Output& out) { core::writeAlphabeticText(list, runs, out); });
+        if (files.awaitStarted(1)) {
+            core::ApplyOccurrenceOrder(list, runs);
+            state.HyphenationCount = core::SplitCount(list);
+        }
         files.finishWrites();
-        core::ApplyOccurrenceOrder(list, pageOrder);
-        state.HyphenationCount = core::SplitCount(list);
     } else {
         core::SplitOccurrences(list);
         files.write(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeWorkFileText(list, out); });

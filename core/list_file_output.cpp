@@ -14,6 +14,10 @@ namespace {
 // memory of its own size.
 constexpr size_t kWriteBufferUnits = size_t{1} << 16;
 
+// Written text is sent on to the disk in pieces of this many bytes while the rest is still
+// being made, so that the sync at the end of a large file waits for little.
+constexpr int64_t kWritebackBytes = int64_t{8} << 20;
+
 // A temporary file is named ".<name>.cesurix-<pid>-<random>" beside its target, so that a
 // later save can tell the leftovers of a killed save (a process that no longer runs) from
 // the files of a save still running and from the user's own files.
@@ -152,8 +156,16 @@ void Utf16Output::flush() {
         if constexpr (std::endian::native == std::endian::big)
             for (char16_t* unit = begin; unit != m_pos; ++unit)
                 *unit = static_cast<char16_t>((*unit << 8) | (*unit >> 8));
-        if (!util::WriteAll(m_fd, begin, static_cast<size_t>(m_pos - begin) * sizeof(char16_t)))
+        const size_t bytes = static_cast<size_t>(m_pos - begin) * sizeof(char16_t);
+        if (!util::WriteAll(m_fd, begin, bytes)) {
             m_error = errno;
+        } else {
+            m_written += static_cast<int64_t>(bytes);
+            if (m_written - m_writebackFrom >= kWritebackBytes) {
+                util::StartWriteback(m_fd, m_writebackFrom, m_written - m_writebackFrom);
+                m_writebackFrom = m_written;
+            }
+        }
     }
     m_pos = begin;
 }
@@ -202,6 +214,17 @@ void ListFileSet::startWrite(const std::string& path, Utf16Writer writeText) {
         }
     });
     m_started.push_back(std::move(started));
+}
+
+bool ListFileSet::awaitStarted(size_t count) {
+    bool written = true;
+    for (size_t i = 0; i < count && i < m_started.size(); ++i) {
+        Started& started = *m_started[i];
+        if (started.thread.joinable())
+            started.thread.join();
+        written = written && !started.error;
+    }
+    return written;
 }
 
 void ListFileSet::finishWrites() {

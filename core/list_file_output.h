@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -44,6 +45,8 @@ private:
     void makeRoom(size_t units);
 
     int m_fd;
+    int64_t m_written = 0;
+    int64_t m_writebackFrom = 0; ///< what was written before this is on its way to the disk
     size_t m_capacity;
     std::unique_ptr<char16_t[]> m_buffer;
     char16_t* m_pos;
@@ -77,6 +80,9 @@ public:
     /// As write, on a thread of its own: the writer reads nothing that the caller changes
     /// before finishWrites(). The file keeps its place among the files written.
     void startWrite(const std::string& path, Utf16Writer writeText);
+    /// Waits for the first `count` files started (all when fewer were started); whether each
+    /// was written. What they threw is thrown by finishWrites().
+    bool awaitStarted(size_t count);
     /// Waits for the files started; throws what the first of them (in the order started)
     /// threw. Those that failed are left out of the set.
     void finishWrites();

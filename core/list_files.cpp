@@ -14,6 +14,7 @@
 #include "core/collation.h"
 #include "core/decimal.h"
 #include "core/file_bytes.h"
+#include "core/list_prefetch.h"
 #include "core/ordering.h"
 #include "core/word_list.h"
 #include "util/side_by_side.h"
@@ -97,52 +98,6 @@ char16_t* putFootnote(char16_t* out, const hyphenrec& rec, std::u16string_view m
     out = putNumber(out, rec.footnoteonpage);
     out = putText(out, kFootnoteLine);
     return putNumber(out, rec.line);
-}
-
-// After the merge an entry's records lie anywhere in memory. Each entry is asked for in
-// three steps ahead of its turn: its list of records, then the slots of that list (by
-// reading the first), then the records, each step a few entries after the one before, so
-// that the formatting rarely waits for memory.
-constexpr int kPrefetchStep = 4;
-
-void prefetchOccurrences(const TMyStringList& list, int index) {
-    if (index < list.count())
-        if (const Treclist* occurrences = list.occurrences(index))
-            __builtin_prefetch(occurrences);
-}
-
-void prefetchSlots(const TMyStringList& list, int index) {
-    if (index >= list.count())
-        return;
-    __builtin_prefetch(list.word(index).data());
-    if (const Treclist* occurrences = list.occurrences(index))
-        if (occurrences->count() > 0)
-            __builtin_prefetch(occurrences->record(0));
-}
-
-void prefetchRecords(const TMyStringList& list, int index) {
-    if (index >= list.count())
-        return;
-    if (const Treclist* occurrences = list.occurrences(index))
-        for (int k = 1; k < occurrences->count(); ++k)
-            __builtin_prefetch(occurrences->record(k));
-}
-
-// Before a pass over the list: the three steps of its first entries.
-void prefetchFirst(const TMyStringList& list) {
-    for (int i = 0; i < 3 * kPrefetchStep; ++i)
-        prefetchOccurrences(list, i);
-    for (int i = 0; i < 2 * kPrefetchStep; ++i)
-        prefetchSlots(list, i);
-    for (int i = 0; i < kPrefetchStep; ++i)
-        prefetchRecords(list, i);
-}
-
-// In the pass, at entry `index`: each step for the entry it is ahead by.
-void prefetchAhead(const TMyStringList& list, int index) {
-    prefetchOccurrences(list, index + 3 * kPrefetchStep);
-    prefetchSlots(list, index + 2 * kPrefetchStep);
-    prefetchRecords(list, index + kPrefetchStep);
 }
 
 std::u16string decodeText(std::string_view bytes, int ansiCodePage) {
@@ -735,20 +690,12 @@ void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {
     }
 }
 
-void writeAlphabeticText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out) {
-    // The order's records grouped by entry, each group in page order.
-    const auto n = static_cast<size_t>(list.count());
-    const std::vector<size_t> start = EntryRunStarts(n, order);
-    std::vector<const hyphenrec*> records(order.size());
-    {
-        std::vector<size_t> next(start.begin(), start.end() - 1);
-        for (const OccurrenceRef& ref : order)
-            records[next[static_cast<size_t>(ref.entry)]++] = ref.rec;
-    }
+void writeAlphabeticText(const TMyStringList& list, const EntryRuns& runs, Utf16Output& out) {
+    const size_t n = runs.start.size() - 1;
     for (size_t i = 0; i < n; ++i) {
-        const hyphenrec* const* first = records.data() + start[i];
-        putAlphabeticLine(out, list.word(static_cast<int>(i)), static_cast<int>(start[i + 1] - start[i]),
-                          [first](int k) { return first[k]; });
+        const OccurrenceRef* run = runs.refs.data() + runs.start[i];
+        putAlphabeticLine(out, list.word(static_cast<int>(i)), static_cast<int>(runs.start[i + 1] - runs.start[i]),
+                          [run](int k) { return run[k].rec; });
     }
 }
 

@@ -11,6 +11,7 @@ class WordCollator;
 struct hyphenrec;
 namespace core {
 struct OccurrenceRef;
+struct EntryRuns;
 }
 
 // The three list files: the work file that a later run opens again, and the two reports.
@@ -44,9 +45,9 @@ std::u16string PerPageLocation(const hyphenrec& rec);
 void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out);
 /// Per entry, the word and the page and line of every occurrence.
 void writeAlphabeticText(const TMyStringList& list, Utf16Output& out);
-/// writeAlphabeticText of the list after ApplyOccurrenceOrder(list, order), without changing it;
-/// reads the records through `order`.
-void writeAlphabeticText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out);
+/// writeAlphabeticText of the list after ApplyOccurrenceOrder(list, runs), without changing it;
+/// reads the records through `runs`.
+void writeAlphabeticText(const TMyStringList& list, const EntryRuns& runs, Utf16Output& out);
 
 // Each file on its own, replaced as replaceListFile does. They throw ListFileError.
 

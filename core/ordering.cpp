@@ -13,6 +13,7 @@
 #include "core/collation.h"
 #include "core/decimal.h"
 #include "core/list_error.h"
+#include "core/list_prefetch.h"
 #include "util/utf.h"
 #include "core/word_list.h"
 
@@ -330,7 +331,7 @@ namespace {
 // the comparisons in cache. The names are viewed where they lie; their records must stay put.
 class PageRanks final {
 public:
-    /// A key that orders as ComparePageLine; the name's rank is filled in by finish().
+    /// A key that orders as ComparePageLine; the name's rank is filled in from ranks().
     uint64_t provisionalKey(const hyphenrec* rec) {
         const std::string_view page = rec ? std::string_view(rec->page) : std::string_view();
         const auto [at, added] = m_nameIndex.try_emplace(page, static_cast<uint32_t>(m_names.size()));
@@ -340,8 +341,9 @@ public:
         return (uint64_t{at->second} << 32) | static_cast<uint32_t>(static_cast<int64_t>(line) - INT32_MIN);
     }
 
-    /// Turns provisional keys into final ones. Names that pad alike ("7", "07") share a rank.
-    void finish(uint64_t* keys, size_t count) const {
+    /// The rank of each name, by the index its provisional keys hold. Names that pad alike
+    /// ("7", "07") share a rank.
+    std::vector<uint32_t> ranks() const {
         std::vector<std::string> padded;
         padded.reserve(m_names.size());
         for (const std::string_view name : m_names)
@@ -356,8 +358,7 @@ public:
                 ++rank;
             rankOfName[byPadded[r]] = rank;
         }
-        for (size_t i = 0; i < count; ++i)
-            keys[i] = (uint64_t{rankOfName[keys[i] >> 32]} << 32) | (keys[i] & 0xFFFFFFFF);
+        return rankOfName;
     }
 
 private:
@@ -365,43 +366,53 @@ private:
     std::vector<std::string_view> m_names;
 };
 
-struct Placed {
-    uint64_t key;
-    int32_t index;
-};
-
-// Sorts by key, then index. The entries come in the order of their indexes, so a stable sort by
-// key gives that order: a byte at a time from the lowest, leaving out the bytes that all keys
-// share (a book's page ranks and lines fill three or four of the eight).
-void sortPlaced(std::vector<Placed>& placed) {
+// Sorts the values by their keys (keys[i] is the key of values[i]), keeping the order of values
+// with equal keys: a byte at a time from the lowest, leaving out the bytes that all keys share.
+// `otherValues` is the array the values were moved through (empty when they did not move).
+template <typename Value>
+void sortByKey(std::vector<uint64_t>& keys, std::vector<Value>& values, std::vector<Value>& otherValues) {
     constexpr int kBytes = 8;
     std::vector<std::array<size_t, 256>> counts(kBytes);
     for (auto& count : counts)
         count.fill(0);
-    for (const Placed& p : placed)
+    for (const uint64_t key : keys)
         for (int b = 0; b < kBytes; ++b)
-            ++counts[b][(p.key >> (8 * b)) & 0xFF];
-    std::vector<Placed> other(placed.size());
+            ++counts[b][(key >> (8 * b)) & 0xFF];
+    std::vector<uint64_t> otherKeys;
     for (int b = 0; b < kBytes; ++b) {
         std::array<size_t, 256>& count = counts[b];
-        if (std::find(count.begin(), count.end(), placed.size()) != count.end())
+        if (std::find(count.begin(), count.end(), keys.size()) != count.end())
             continue; // every key has the same byte here
+        if (otherKeys.empty()) {
+            otherKeys.resize(keys.size());
+            otherValues.resize(values.size());
+        }
         size_t next = 0;
         for (size_t& c : count)
             next += std::exchange(c, next);
-        for (const Placed& p : placed)
-            other[count[(p.key >> (8 * b)) & 0xFF]++] = p;
-        placed.swap(other);
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const size_t to = count[(keys[i] >> (8 * b)) & 0xFF]++;
+            otherKeys[to] = keys[i];
+            otherValues[to] = values[i];
+        }
+        keys.swap(otherKeys);
+        values.swap(otherValues);
     }
 }
 
-void finishKeys(const PageRanks& ranks, std::vector<Placed>& placed) {
-    std::vector<uint64_t> keys(placed.size());
-    for (size_t i = 0; i < placed.size(); ++i)
-        keys[i] = placed[i].key;
-    ranks.finish(keys.data(), keys.size());
-    for (size_t i = 0; i < placed.size(); ++i)
-        placed[i].key = keys[i];
+// Turns provisional keys into final ones: rank * lines + line, where `lines` spans the lines
+// present (at most 2^32, so the product fits), which packs a book's keys into two bytes.
+void finishKeys(const PageRanks& ranks, std::vector<uint64_t>& keys) {
+    const std::vector<uint32_t> rankOfName = ranks.ranks();
+    uint32_t lowest = UINT32_MAX;
+    uint32_t highest = 0;
+    for (const uint64_t key : keys) {
+        lowest = std::min(lowest, static_cast<uint32_t>(key));
+        highest = std::max(highest, static_cast<uint32_t>(key));
+    }
+    const uint64_t lines = uint64_t{highest} - lowest + 1;
+    for (uint64_t& key : keys)
+        key = rankOfName[key >> 32] * lines + (static_cast<uint32_t>(key) - lowest);
 }
 
 } // namespace
@@ -411,63 +422,88 @@ void SortByPageLine(TMyStringList& list) {
     if (n < 2)
         return;
     PageRanks ranks;
-    std::vector<Placed> placed(n);
-    for (int i = 0; i < n; ++i)
-        placed[i] = {ranks.provisionalKey(firstRecord(list, i)), i};
-    finishKeys(ranks, placed);
-    sortPlaced(placed);
-    std::vector<int> order(n);
-    for (int i = 0; i < n; ++i)
-        order[i] = placed[i].index;
+    std::vector<uint64_t> keys(static_cast<size_t>(n));
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        keys[static_cast<size_t>(i)] = ranks.provisionalKey(firstRecord(list, i));
+        order[static_cast<size_t>(i)] = i;
+    }
+    finishKeys(ranks, keys);
+    std::vector<int> other;
+    sortByKey(keys, order, other);
     list.reorder(order);
 }
 
-std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list) {
-    std::vector<OccurrenceRef> refs;
-    PageRanks ranks;
-    std::vector<Placed> placed;
+std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list, std::vector<OccurrenceRef>* spare) {
+    // Counted first, so that each array is made once at its size: fresh memory is dear.
+    size_t total = 0;
     for (int i = 0; i < list.count(); ++i) {
+        prefetchOccurrences(list, i + kPrefetchStep);
+        if (const Treclist* occurrences = list.occurrences(i))
+            total += static_cast<size_t>(occurrences->count());
+    }
+    std::vector<OccurrenceRef> refs;
+    refs.reserve(total);
+    std::vector<uint64_t> keys;
+    keys.reserve(total);
+    PageRanks ranks;
+    prefetchFirst(list);
+    for (int i = 0; i < list.count(); ++i) {
+        prefetchAhead(list, i);
         const Treclist* occurrences = list.occurrences(i);
         for (int k = 0; occurrences && k < occurrences->count(); ++k) {
             const hyphenrec* rec = occurrences->record(k);
-            placed.push_back({ranks.provisionalKey(rec), static_cast<int32_t>(refs.size())});
+            keys.push_back(ranks.provisionalKey(rec));
             refs.push_back({i, k, rec});
         }
     }
-    finishKeys(ranks, placed);
-    sortPlaced(placed);
-    std::vector<OccurrenceRef> order(placed.size());
-    for (size_t i = 0; i < placed.size(); ++i)
-        order[i] = refs[static_cast<size_t>(placed[i].index)];
-    return order;
+    finishKeys(ranks, keys);
+    std::vector<OccurrenceRef> other;
+    sortByKey(keys, refs, other);
+    if (spare)
+        *spare = std::move(other);
+    return refs;
 }
 
-std::vector<size_t> EntryRunStarts(size_t entries, const std::vector<OccurrenceRef>& order) {
-    std::vector<size_t> start(entries + 1, 0);
+EntryRuns GroupByEntry(size_t entries, const std::vector<OccurrenceRef>& order, std::vector<OccurrenceRef> room) {
+    EntryRuns runs;
+    runs.refs = std::move(room);
+    runs.start.assign(entries + 1, 0);
     for (const OccurrenceRef& ref : order)
-        ++start[static_cast<size_t>(ref.entry) + 1];
+        ++runs.start[static_cast<size_t>(ref.entry) + 1];
     for (size_t i = 1; i <= entries; ++i)
-        start[i] += start[i - 1];
-    return start;
+        runs.start[i] += runs.start[i - 1];
+    runs.refs.resize(order.size());
+    std::vector<size_t> next(runs.start.begin(), runs.start.end() - 1);
+    for (const OccurrenceRef& ref : order)
+        runs.refs[next[static_cast<size_t>(ref.entry)]++] = ref;
+    return runs;
 }
 
-void ApplyOccurrenceOrder(TMyStringList& list, const std::vector<OccurrenceRef>& order) {
-    // Each entry's records are taken out in page order into one array, an entry's run after
-    // the run of the entry before it, and put back from there.
-    const auto n = static_cast<size_t>(list.count());
-    std::vector<size_t> next = EntryRunStarts(n, order);
-    std::vector<std::unique_ptr<hyphenrec>> taken(order.size());
-    for (const OccurrenceRef& ref : order)
-        taken[next[static_cast<size_t>(ref.entry)]++] = list.occurrences(ref.entry)->empty(ref.record);
-    size_t put = 0;
+void ApplyOccurrenceOrder(TMyStringList& list, const EntryRuns& runs) {
+    // Entry by entry, so that each list of slots is visited once and in list order; an entry
+    // whose run is already in slot order stays as it is.
+    constexpr size_t kAhead = 8;
+    const size_t n = runs.start.size() - 1;
+    std::vector<std::unique_ptr<hyphenrec>> taken;
     for (size_t i = 0; i < n; ++i) {
-        if (put == next[i])
+        if (i + kAhead < n && runs.start[i + kAhead + 1] - runs.start[i + kAhead] > 1)
+            __builtin_prefetch(list.occurrences(static_cast<int>(i + kAhead)));
+        const OccurrenceRef* run = runs.refs.data() + runs.start[i];
+        const auto count = static_cast<int32_t>(runs.start[i + 1] - runs.start[i]);
+        int32_t k = 0;
+        while (k < count && run[k].record == k)
+            ++k;
+        if (k == count)
             continue;
         Treclist* occurrences = list.occurrences(static_cast<int>(i));
-        for (int k = occurrences->count() - 1; k >= 0; --k)
+        taken.clear();
+        for (k = 0; k < count; ++k)
+            taken.push_back(occurrences->empty(k));
+        for (k = count - 1; k >= 0; --k)
             occurrences->remove(k);
-        for (; put < next[i]; ++put)
-            occurrences->add(std::move(taken[put]));
+        for (k = 0; k < count; ++k)
+            occurrences->add(std::move(taken[static_cast<size_t>(run[k].record)]));
     }
 }
 

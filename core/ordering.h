@@ -95,16 +95,23 @@ struct OccurrenceRef {
 
 /// Every occurrence of the list in the order SplitOccurrences followed by SortByPageLine
 /// would give their one-occurrence entries (entries without occurrences left out), found
-/// without changing the list. Every slot must hold a record.
-std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list);
+/// without changing the list. Every slot must hold a record. `spare`, when given, receives
+/// the sort's other array of the same size (or nothing), to be handed on to GroupByEntry.
+std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list,
+                                                 std::vector<OccurrenceRef>* spare = nullptr);
 
-/// Where each entry's run starts when the occurrences of `order` are grouped by entry, in entry
-/// order: `entries + 1` offsets, the last the number of occurrences.
-std::vector<size_t> EntryRunStarts(size_t entries, const std::vector<OccurrenceRef>& order);
+/// The occurrences of an order grouped by entry, in entry order, each entry's run in the order
+/// they take in it: entry i's run is refs[start[i]] .. refs[start[i + 1] - 1].
+struct EntryRuns {
+    std::vector<size_t> start; ///< entries + 1 offsets, the last the number of occurrences
+    std::vector<OccurrenceRef> refs;
+};
+/// `room` is an array to fill in place of a new one (its contents are overwritten).
+EntryRuns GroupByEntry(size_t entries, const std::vector<OccurrenceRef>& order, std::vector<OccurrenceRef> room = {});
 
-/// Puts the occurrences of each entry in the order they take in `order` (from
+/// Puts the occurrences of each entry in the order of its run (GroupByEntry of
 /// OccurrencesByPageLine of the same list), as a merge of the split list in page order does.
-void ApplyOccurrenceOrder(TMyStringList& list, const std::vector<OccurrenceRef>& order);
+void ApplyOccurrenceOrder(TMyStringList& list, const EntryRuns& runs);
 
 /// Rewrites a list of numbered words ("12 hyp-hen") into one entry per word followed by its
 /// numbers ("hyp!hen 7, 12"), sorted by the collation. A first entry without a leading number

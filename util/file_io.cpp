@@ -158,6 +158,8 @@ bool SyncFile(int fd) {
     return false;
 }
 
+void StartWriteback(int, int64_t, int64_t) {}
+
 bool TruncateFile(int fd, int64_t size) {
     return ::_chsize_s(fd, size) == 0;
 }
@@ -343,6 +345,17 @@ bool WriteAll(int fd, const void* data, size_t count) {
 
 bool SyncFile(int fd) {
     return ::fsync(fd) == 0;
+}
+
+void StartWriteback(int fd, int64_t offset, int64_t count) {
+#ifdef __linux__
+    // Failures show again in the sync that follows.
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(count), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)count;
+#endif
 }
 
 bool TruncateFile(int fd, int64_t size) {

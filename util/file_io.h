@@ -51,6 +51,9 @@ int64_t ReadAt(int fd, void* out, size_t count, int64_t offset);
 bool WriteAll(int fd, const void* data, size_t count);
 /// Flushes what was written to the disk.
 bool SyncFile(int fd);
+/// Starts writing a range already written to the disk and returns without waiting, so that a
+/// later SyncFile has less left to wait for. Where the system cannot, nothing.
+void StartWriteback(int fd, int64_t offset, int64_t count);
 bool TruncateFile(int fd, int64_t size);
 bool SetModifiedTime(int fd, int64_t seconds, long nanoseconds);
 

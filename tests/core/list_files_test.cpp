@@ -390,6 +390,9 @@ TEST_F(ListFiles, FilesWrittenAtTheSameTimeAreReplacedTogetherOrNotAtAll) {
         files.startWrite(kept, text(u"new"));
         files.startWrite(path("gone/a.txt"), text(u"a"));
         files.startWrite(path("b.txt"), [](Utf16Output&) { throw ListFileError("the writer failed"); });
+        // Waiting for the first files tells whether they were written and keeps their errors.
+        EXPECT_TRUE(files.awaitStarted(1));
+        EXPECT_FALSE(files.awaitStarted(2));
         try {
             files.finishWrites();
             ADD_FAILURE() << "no error";

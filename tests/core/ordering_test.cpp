@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -159,11 +160,15 @@ TEST(SortByPageLine, AgreesWithComparePageLineOnTrickyNames) {
     const std::pair<const char*, int> pages[] = {
         {"7", 2},   {"07", 1},     {"000007", 2}, {"7", -1},   {"", 3},        {"", -1},   {"1234567", 1},
         {"ix", 4},  {"x\xc3\xa9", 1}, {"\xc3\xa9", 9}, {"7", 2}, {"0000007", 1}, {"-1", 5},  {"07", 1},
-        {"7", 70000}, {"7", 300}, {"07", 256}, {"7", 70000}, {"ix", -300},
+        {"7", 70000}, {"7", 300}, {"07", 256}, {"7", 70000}, {"ix", -300}, {"08", INT32_MIN}, {"7", INT32_MAX},
+        {"7", INT32_MIN}, {"", INT32_MAX}, {"ix", INT32_MIN},
     };
     TMyStringList list;
     for (size_t i = 0; i < std::size(pages); ++i)
         list.add(utf8ToUtf16(std::to_string(i)), occurrence(0, pages[i].first, pages[i].second));
+    // More pages than one byte counts, on lines in a narrow span.
+    for (int i = 0; i < 600; ++i)
+        list.add(utf8ToUtf16("n" + std::to_string(i)), occurrence(0, std::to_string(i * 7919 % 400), i % 5 + 3));
     list.add(u"bare"); // no occurrence
     TMyStringList copy;
     for (int i = 0; i < list.count(); ++i)
