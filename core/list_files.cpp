@@ -302,36 +302,53 @@ bool readRecordFields(std::u16string_view line, RecordFields& fields) {
 
 const hyphenrec kNoLocation{0, 0, -1, -1, -1, -1, "", -1, -1, -1};
 
-// Each distinct word of a text once, numbered in the order first seen. The words are copied
-// side by side: looking one up then reads a few megabytes, not the whole text.
+// Each distinct word of a text once, numbered in the order first seen. The words stay where
+// they lie, which must outlive this. A slot holds the word's first units, so that looking up a
+// short word reads its slot alone, not the text far away.
 class DistinctWords final {
 public:
+    /// Room for about `expected` words before the table grows.
+    explicit DistinctWords(size_t expected = 0) : m_table(std::bit_ceil(std::max<size_t>(1024, 2 * expected))) {}
+
     uint32_t idOf(std::u16string_view word) {
         const auto hash = static_cast<uint32_t>(std::hash<std::u16string_view>()(word));
-        size_t slot = hash & (m_table.size() - 1);
-        for (; m_table[slot].idPlusOne != 0; slot = (slot + 1) & (m_table.size() - 1))
-            if (m_table[slot].hash == hash && this->word(m_table[slot].idPlusOne - 1) == word)
-                return m_table[slot].idPlusOne - 1;
+        const size_t mask = m_table.size() - 1;
+        size_t slot = hash & mask;
+        const size_t headUnits = std::min(word.size(), kHeadUnits);
+        for (; m_table[slot].idPlusOne != 0; slot = (slot + 1) & mask) {
+            const Slot& s = m_table[slot];
+            if (s.hash == hash && s.length == word.size() &&
+                std::memcmp(s.head, word.data(), headUnits * sizeof(char16_t)) == 0 &&
+                (word.size() <= kHeadUnits || this->word(s.idPlusOne - 1).substr(kHeadUnits) == word.substr(kHeadUnits)))
+                return s.idPlusOne - 1;
+        }
         const auto id = static_cast<uint32_t>(count());
-        m_text.append(word);
-        m_start.push_back(m_text.size());
-        m_table[slot] = {hash, id + 1};
+        m_words.push_back(word);
+        Slot& made = m_table[slot];
+        made.hash = hash;
+        made.idPlusOne = id + 1;
+        made.length = static_cast<uint32_t>(word.size());
+        std::copy_n(word.data(), headUnits, made.head);
         if (count() * 2 > m_table.size())
             grow();
         return id;
     }
-    size_t count() const { return m_start.size() - 1; }
-    std::u16string_view word(uint32_t id) const {
-        return std::u16string_view(m_text).substr(m_start[id], m_start[id + 1] - m_start[id]);
-    }
+    size_t count() const { return m_words.size(); }
+    std::u16string_view word(uint32_t id) const { return m_words[id]; }
 
 private:
+    static constexpr size_t kHeadUnits = 10;
     struct Slot {
         uint32_t hash = 0;
         uint32_t idPlusOne = 0;
+        uint32_t length = 0;
+        char16_t head[kHeadUnits] = {};
     };
+    static_assert(sizeof(Slot) == 32, "two slots a cache line");
+    using Table = std::vector<Slot, LargeAllocator<Slot>>;
+
     void grow() {
-        std::vector<Slot> grown(m_table.size() * 2);
+        Table grown(m_table.size() * 2);
         for (const Slot& s : m_table) {
             if (s.idPlusOne == 0)
                 continue;
@@ -343,9 +360,8 @@ private:
         m_table = std::move(grown);
     }
 
-    std::vector<Slot> m_table = std::vector<Slot>(1024);
-    std::u16string m_text;
-    std::vector<size_t> m_start{0};
+    Table m_table;
+    std::vector<std::u16string_view> m_words;
 };
 
 struct ReadPair {
@@ -353,6 +369,7 @@ struct ReadPair {
     uint32_t word;
     bool located; ///< false for kNoLocationRecord
 };
+using ReadPairs = std::vector<ReadPair, LargeAllocator<ReadPair>>;
 
 std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
     auto rec = std::make_unique<hyphenrec>();
@@ -365,14 +382,25 @@ std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
 // them and holding their records in file order; empty words are left out. Ranking the distinct
 // words gives the same groups and order as ranking every entry. The records are made entry by
 // entry in the list's final order, so that the passes over the list find them side by side.
-void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vector<ReadPair>& pairs,
+void mergePairs(TMyStringList& list, const DistinctWords& words, const ReadPairs& pairs,
                 const WordCollator& collator) {
     // Each lowercased word once: the words differing only in case share an entry.
-    DistinctWords lowercase;
+    std::u16string loweredText;
+    std::vector<size_t> loweredEnd(words.count());
+    for (uint32_t d = 0; d < words.count(); ++d) {
+        loweredText += LowercaseWord(words.word(d));
+        loweredEnd[d] = loweredText.size();
+    }
+    DistinctWords lowercase(words.count());
     std::vector<int32_t> loweredOf(words.count(), -1);
-    for (uint32_t d = 0; d < words.count(); ++d)
+    size_t loweredStart = 0;
+    for (uint32_t d = 0; d < words.count(); ++d) {
+        const std::u16string_view lowered =
+            std::u16string_view(loweredText).substr(loweredStart, loweredEnd[d] - loweredStart);
+        loweredStart = loweredEnd[d];
         if (!words.word(d).empty())
-            loweredOf[d] = static_cast<int32_t>(lowercase.idOf(LowercaseWord(words.word(d))));
+            loweredOf[d] = static_cast<int32_t>(lowercase.idOf(lowered));
+    }
     TMyStringList lowered;
     lowered.reserve(static_cast<int>(lowercase.count()));
     for (uint32_t l = 0; l < lowercase.count(); ++l)
@@ -455,7 +483,7 @@ enum class PairsEnd { Text, Unreadable, StopPoint };
 // Reads pairs from the first (`word`, `recordLine`) on, until the text ends, a record line is
 // unreadable, or a pair ends at `stopAt`.
 PairsEnd readPairs(LineReader& lines, std::u16string_view word, std::u16string_view recordLine,
-                   const char16_t* stopAt, DistinctWords& words, std::vector<ReadPair>& pairs) {
+                   const char16_t* stopAt, DistinctWords& words, ReadPairs& pairs) {
     RecordFields fields;
     for (;;) {
         if (!readRecordFields(recordLine, fields))
@@ -468,6 +496,10 @@ PairsEnd readPairs(LineReader& lines, std::u16string_view word, std::u16string_v
     }
 }
 
+// Where the distinct words' table starts: the words of a long list repeat, so most pairs find
+// their word already there.
+constexpr size_t kPairsPerWordGuess = 8;
+
 // A text at least this long is read in two halves at the same time.
 constexpr size_t kSplitUnits = size_t{1} << 16;
 
@@ -477,6 +509,7 @@ public:
     SecondHalf(const char16_t* from, const char16_t* end, size_t pairsExpected)
         : m_thread([this, from, end, pairsExpected] {
               try {
+                  m_words = DistinctWords(pairsExpected / kPairsPerWordGuess);
                   m_pairs.reserve(pairsExpected);
                   LineReader lines(std::u16string_view(from, static_cast<size_t>(end - from)));
                   std::u16string_view word;
@@ -495,7 +528,7 @@ public:
     SecondHalf& operator=(const SecondHalf&) = delete;
 
     /// Waits for the reading and adds its pairs to `pairs`, their words numbered in `words`.
-    PairsEnd appendTo(DistinctWords& words, std::vector<ReadPair>& pairs) {
+    PairsEnd appendTo(DistinctWords& words, ReadPairs& pairs) {
         m_thread.join();
         if (m_failed)
             std::rethrow_exception(m_failed);
@@ -511,7 +544,7 @@ public:
 
 private:
     DistinctWords m_words;
-    std::vector<ReadPair> m_pairs;
+    ReadPairs m_pairs;
     PairsEnd m_end = PairsEnd::Text;
     std::exception_ptr m_failed;
     std::thread m_thread;
@@ -523,9 +556,6 @@ private:
 // middle, counted only when the reading of the first ends a pair right there.
 bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& lines, std::u16string_view word,
                      std::u16string_view recordLine, size_t pairsExpected, const MergeInto& merge) {
-    DistinctWords words;
-    std::vector<ReadPair> pairs;
-    pairs.reserve(pairsExpected);
     const char16_t* const end = text.data() + text.size();
     const char16_t* split = nullptr;
     if (text.size() >= kSplitUnits) {
@@ -536,6 +566,9 @@ bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& 
     std::optional<SecondHalf> second;
     if (split)
         second.emplace(split, end, pairsExpected / 2 + 1);
+    DistinctWords words(pairsExpected / kPairsPerWordGuess);
+    ReadPairs pairs;
+    pairs.reserve(pairsExpected);
     PairsEnd ended = readPairs(lines, word, recordLine, split, words, pairs);
     if (ended == PairsEnd::StopPoint)
         ended = second->appendTo(words, pairs);
