@@ -364,12 +364,32 @@ private:
     std::vector<std::u16string_view> m_words;
 };
 
+// Fewer distinct words than this are lowercased on one thread: a thread's start would cost more.
+constexpr uint32_t kSideBySideWords = 4096;
+
 struct ReadPair {
     RecordFields fields;
     uint32_t word;
     bool located; ///< false for kNoLocationRecord
 };
 using ReadPairs = std::vector<ReadPair, LargeAllocator<ReadPair>>;
+
+// The pairs of a text in file order: those read first, then those of the second half, kept
+// where each reader put them.
+struct PairsRead {
+    ReadPairs first;
+    ReadPairs second;
+
+    size_t size() const { return first.size() + second.size(); }
+    const ReadPair& operator[](size_t p) const { return p < first.size() ? first[p] : second[p - first.size()]; }
+    template <class Visit>
+    void forEach(Visit visit) const {
+        for (const ReadPair& pair : first)
+            visit(pair);
+        for (const ReadPair& pair : second)
+            visit(pair);
+    }
+};
 
 std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
     auto rec = std::make_unique<hyphenrec>();
@@ -382,25 +402,34 @@ std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
 // them and holding their records in file order; empty words are left out. Ranking the distinct
 // words gives the same groups and order as ranking every entry. The records are made entry by
 // entry in the list's final order, so that the passes over the list find them side by side.
-void mergePairs(TMyStringList& list, const DistinctWords& words, const ReadPairs& pairs,
+void mergePairs(TMyStringList& list, const DistinctWords& words, const PairsRead& pairs,
                 const WordCollator& collator) {
     // Each lowercased word once: the words differing only in case share an entry.
-    std::u16string loweredText;
-    std::vector<size_t> loweredEnd(words.count());
-    for (uint32_t d = 0; d < words.count(); ++d) {
-        loweredText += LowercaseWord(words.word(d));
-        loweredEnd[d] = loweredText.size();
-    }
-    DistinctWords lowercase(words.count());
-    std::vector<int32_t> loweredOf(words.count(), -1);
-    size_t loweredStart = 0;
-    for (uint32_t d = 0; d < words.count(); ++d) {
-        const std::u16string_view lowered =
-            std::u16string_view(loweredText).substr(loweredStart, loweredEnd[d] - loweredStart);
-        loweredStart = loweredEnd[d];
+    // Lowercased side by side into one text, as LowercaseWord does it; a long list's in two
+    // halves at once.
+    const auto distinctCount = static_cast<uint32_t>(words.count());
+    std::vector<size_t> loweredStart(size_t{distinctCount} + 1, 0);
+    for (uint32_t d = 0; d < distinctCount; ++d)
+        loweredStart[d + 1] = loweredStart[d] + words.word(d).size();
+    std::u16string loweredText(loweredStart.back(), u'\0');
+    const auto lowercaseWords = [&](uint32_t from, uint32_t to) {
+        for (uint32_t d = from; d < to; ++d) {
+            char16_t* out = loweredText.data() + loweredStart[d];
+            for (const char16_t unit : words.word(d))
+                *out++ = LowercaseUnit(unit);
+        }
+    };
+    if (distinctCount >= kSideBySideWords)
+        util::RunSideBySide([&] { lowercaseWords(0, distinctCount / 2); },
+                            [&] { lowercaseWords(distinctCount / 2, distinctCount); });
+    else
+        lowercaseWords(0, distinctCount);
+    DistinctWords lowercase(distinctCount);
+    std::vector<int32_t> loweredOf(distinctCount, -1);
+    for (uint32_t d = 0; d < distinctCount; ++d)
         if (!words.word(d).empty())
-            loweredOf[d] = static_cast<int32_t>(lowercase.idOf(lowered));
-    }
+            loweredOf[d] = static_cast<int32_t>(lowercase.idOf(
+                std::u16string_view(loweredText).substr(loweredStart[d], loweredStart[d + 1] - loweredStart[d])));
     TMyStringList lowered;
     lowered.reserve(static_cast<int>(lowercase.count()));
     for (uint32_t l = 0; l < lowercase.count(); ++l)
@@ -415,23 +444,26 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const ReadPairs
     // Per group, its spelling and (counted, then placed) its located pairs in file order.
     std::vector<int32_t> spelling(groups, -1);
     std::vector<size_t> start(size_t{groups} + 1, 0);
-    for (const ReadPair& pair : pairs) {
+    pairs.forEach([&](const ReadPair& pair) {
         const int32_t entry = loweredOf[pair.word];
         if (entry < 0)
-            continue;
+            return;
         const uint32_t group = ranks[static_cast<size_t>(entry)];
         if (spelling[group] < 0)
             spelling[group] = entry;
         start[group + 1] += pair.located;
-    }
+    });
     for (size_t g = 1; g <= groups; ++g)
         start[g] += start[g - 1];
     std::vector<uint32_t> located(start[groups]);
     {
         std::vector<size_t> next(start.begin(), start.end() - 1);
-        for (size_t p = 0; p < pairs.size(); ++p)
-            if (pairs[p].located && loweredOf[pairs[p].word] >= 0)
-                located[next[ranks[static_cast<size_t>(loweredOf[pairs[p].word])]]++] = static_cast<uint32_t>(p);
+        uint32_t p = 0;
+        pairs.forEach([&](const ReadPair& pair) {
+            if (pair.located && loweredOf[pair.word] >= 0)
+                located[next[ranks[static_cast<size_t>(loweredOf[pair.word])]]++] = p;
+            ++p;
+        });
     }
 
     // The groups in collation order, then as UnbrokenWordOrder of their spellings puts them.
@@ -452,6 +484,7 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const ReadPairs
             if (start[g] == start[g + 1])
                 continue;
             auto occurrences = std::make_unique<Treclist>();
+            occurrences->reserve(static_cast<int>(start[g + 1] - start[g]));
             for (size_t k = start[g]; k < start[g + 1]; ++k) {
                 // The pairs lie in file order: each is asked for ahead.
                 if (k + kAhead < located.size())
@@ -527,18 +560,17 @@ public:
     SecondHalf(const SecondHalf&) = delete;
     SecondHalf& operator=(const SecondHalf&) = delete;
 
-    /// Waits for the reading and adds its pairs to `pairs`, their words numbered in `words`.
-    PairsEnd appendTo(DistinctWords& words, ReadPairs& pairs) {
+    /// Waits for the reading and hands its pairs over as `second`, their words numbered in `words`.
+    PairsEnd handOver(DistinctWords& words, ReadPairs& second) {
         m_thread.join();
         if (m_failed)
             std::rethrow_exception(m_failed);
         std::vector<uint32_t> idOf(m_words.count());
         for (uint32_t id = 0; id < m_words.count(); ++id)
             idOf[id] = words.idOf(m_words.word(id));
-        for (ReadPair& pair : m_pairs) {
+        for (ReadPair& pair : m_pairs)
             pair.word = idOf[pair.word];
-            pairs.push_back(pair);
-        }
+        second = std::move(m_pairs);
         return m_end;
     }
 
@@ -567,15 +599,16 @@ bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& 
     if (split)
         second.emplace(split, end, pairsExpected / 2 + 1);
     DistinctWords words(pairsExpected / kPairsPerWordGuess);
-    ReadPairs pairs;
-    pairs.reserve(pairsExpected);
-    PairsEnd ended = readPairs(lines, word, recordLine, split, words, pairs);
+    PairsRead pairs;
+    pairs.first.reserve(split ? pairsExpected / 2 + 1 : pairsExpected);
+    PairsEnd ended = readPairs(lines, word, recordLine, split, words, pairs.first);
     if (ended == PairsEnd::StopPoint)
-        ended = second->appendTo(words, pairs);
+        ended = second->handOver(words, pairs.second);
     second.reset();
     if (ended == PairsEnd::Unreadable) {
         list.reserve(static_cast<int>(pairs.size()));
-        for (const ReadPair& pair : pairs) {
+        for (size_t p = 0; p < pairs.size(); ++p) {
+            const ReadPair& pair = pairs[p];
             std::unique_ptr<Treclist> occurrences;
             if (pair.located) {
                 occurrences = std::make_unique<Treclist>();
