@@ -337,14 +337,15 @@ public:
     std::u16string_view word(uint32_t id) const { return m_words[id]; }
 
 private:
-    static constexpr size_t kHeadUnits = 10;
+    // Most hyphenated words fit whole.
+    static constexpr size_t kHeadUnits = 18;
     struct Slot {
         uint32_t hash = 0;
         uint32_t idPlusOne = 0;
         uint32_t length = 0;
         char16_t head[kHeadUnits] = {};
     };
-    static_assert(sizeof(Slot) == 32, "two slots a cache line");
+    static_assert(sizeof(Slot) == 48);
     using Table = std::vector<Slot, LargeAllocator<Slot>>;
 
     void grow() {
