@@ -368,16 +368,32 @@ private:
 // Fewer distinct words than this are lowercased on one thread: a thread's start would cost more.
 constexpr uint32_t kSideBySideWords = 4096;
 
+// A pair kept for the merge, a million of them: its record's fields with the page name as a
+// place in the text, and the number of its word.
 struct ReadPair {
-    RecordFields fields;
+    int32_t story, line, footnote, footnoteonpage, table, cell, pageline, bookdoc, inlineframe;
+    uint32_t pageStart; ///< in units from the text's start
+    uint32_t pageLength : 31;
+    uint32_t located : 1; ///< 0 for kNoLocationRecord
     uint32_t word;
-    bool located; ///< false for kNoLocationRecord
+
+    static ReadPair of(const RecordFields& f, const char16_t* text, uint32_t word) {
+        return {f.story, f.line, f.footnote, f.footnoteonpage, f.table, f.cell, f.pageline, f.bookdoc, f.inlineframe,
+                static_cast<uint32_t>(f.page.data() - text), static_cast<uint32_t>(f.page.size()),
+                !f.isNoLocation(), word};
+    }
+    RecordFields fields(const char16_t* text) const {
+        return {story, line, footnote, footnoteonpage, table, cell, pageline, bookdoc, inlineframe,
+                std::u16string_view(text + pageStart, pageLength)};
+    }
 };
+static_assert(sizeof(ReadPair) == 48);
 using ReadPairs = std::vector<ReadPair, LargeAllocator<ReadPair>>;
 
 // The pairs of a text in file order: those read first, then those of the second half, kept
 // where each reader put them.
 struct PairsRead {
+    const char16_t* text;
     ReadPairs first;
     ReadPairs second;
 
@@ -425,7 +441,8 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const PairsRead
                             [&] { lowercaseWords(distinctCount / 2, distinctCount); });
     else
         lowercaseWords(0, distinctCount);
-    DistinctWords lowercase(distinctCount);
+    // Room for a word in two that differs from another only in case; the table grows past that.
+    DistinctWords lowercase(distinctCount / 2);
     std::vector<int32_t> loweredOf(distinctCount, -1);
     for (uint32_t d = 0; d < distinctCount; ++d)
         if (!words.word(d).empty())
@@ -490,7 +507,7 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const PairsRead
                 // The pairs lie in file order: each is asked for ahead.
                 if (k + kAhead < located.size())
                     __builtin_prefetch(&pairs[located[k + kAhead]]);
-                occurrences->add(makeRecord(pairs[located[k]].fields));
+                occurrences->add(makeRecord(pairs[located[k]].fields(pairs.text)));
             }
             made[i] = std::move(occurrences);
         }
@@ -517,12 +534,12 @@ enum class PairsEnd { Text, Unreadable, StopPoint };
 // Reads pairs from the first (`word`, `recordLine`) on, until the text ends, a record line is
 // unreadable, or a pair ends at `stopAt`.
 PairsEnd readPairs(LineReader& lines, std::u16string_view word, std::u16string_view recordLine,
-                   const char16_t* stopAt, DistinctWords& words, ReadPairs& pairs) {
+                   const char16_t* stopAt, const char16_t* text, DistinctWords& words, ReadPairs& pairs) {
     RecordFields fields;
     for (;;) {
         if (!readRecordFields(recordLine, fields))
             return PairsEnd::Unreadable;
-        pairs.push_back({fields, words.idOf(word), !fields.isNoLocation()});
+        pairs.push_back(ReadPair::of(fields, text, words.idOf(word)));
         if (lines.position() == stopAt)
             return PairsEnd::StopPoint;
         if (!lines.next(word) || !lines.next(recordLine))
@@ -540,8 +557,8 @@ constexpr size_t kSplitUnits = size_t{1} << 16;
 // The pairs of the text after `from`, read on a thread of its own.
 class SecondHalf final {
 public:
-    SecondHalf(const char16_t* from, const char16_t* end, size_t pairsExpected)
-        : m_thread([this, from, end, pairsExpected] {
+    SecondHalf(const char16_t* text, const char16_t* from, const char16_t* end, size_t pairsExpected)
+        : m_thread([this, text, from, end, pairsExpected] {
               try {
                   m_words = DistinctWords(pairsExpected / kPairsPerWordGuess);
                   m_pairs.reserve(pairsExpected);
@@ -549,7 +566,7 @@ public:
                   std::u16string_view word;
                   std::u16string_view recordLine;
                   if (lines.next(word) && lines.next(recordLine))
-                      m_end = readPairs(lines, word, recordLine, nullptr, m_words, m_pairs);
+                      m_end = readPairs(lines, word, recordLine, nullptr, text, m_words, m_pairs);
               } catch (...) {
                   m_failed = std::current_exception();
               }
@@ -598,11 +615,11 @@ bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& 
     }
     std::optional<SecondHalf> second;
     if (split)
-        second.emplace(split, end, pairsExpected / 2 + 1);
+        second.emplace(text.data(), split, end, pairsExpected / 2 + 1);
     DistinctWords words(pairsExpected / kPairsPerWordGuess);
-    PairsRead pairs;
+    PairsRead pairs{text.data(), {}, {}};
     pairs.first.reserve(split ? pairsExpected / 2 + 1 : pairsExpected);
-    PairsEnd ended = readPairs(lines, word, recordLine, split, words, pairs.first);
+    PairsEnd ended = readPairs(lines, word, recordLine, split, text.data(), words, pairs.first);
     if (ended == PairsEnd::StopPoint)
         ended = second->handOver(words, pairs.second);
     second.reset();
@@ -613,7 +630,7 @@ bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& 
             std::unique_ptr<Treclist> occurrences;
             if (pair.located) {
                 occurrences = std::make_unique<Treclist>();
-                occurrences->add(makeRecord(pair.fields));
+                occurrences->add(makeRecord(pair.fields(pairs.text)));
             }
             list.add(std::u16string(words.word(pair.word)), std::move(occurrences));
         }
