@@ -310,8 +310,14 @@ public:
     /// Room for about `expected` words before the table grows.
     explicit DistinctWords(size_t expected = 0) : m_table(std::bit_ceil(std::max<size_t>(1024, 2 * expected))) {}
 
-    uint32_t idOf(std::u16string_view word) {
-        const auto hash = static_cast<uint32_t>(std::hash<std::u16string_view>()(word));
+    static uint32_t hashOf(std::u16string_view word) {
+        return static_cast<uint32_t>(std::hash<std::u16string_view>()(word));
+    }
+    /// Asks for the word's slot ahead of its lookup.
+    void prefetch(uint32_t hash) const { __builtin_prefetch(&m_table[hash & (m_table.size() - 1)]); }
+
+    uint32_t idOf(std::u16string_view word) { return idOf(word, hashOf(word)); }
+    uint32_t idOf(std::u16string_view word, uint32_t hash) {
         const size_t mask = m_table.size() - 1;
         size_t slot = hash & mask;
         const size_t headUnits = std::min(word.size(), kHeadUnits);
@@ -537,9 +543,12 @@ PairsEnd readPairs(LineReader& lines, std::u16string_view word, std::u16string_v
                    const char16_t* stopAt, const char16_t* text, DistinctWords& words, ReadPairs& pairs) {
     RecordFields fields;
     for (;;) {
+        // The word's slot is fetched while its record line is read.
+        const uint32_t hash = DistinctWords::hashOf(word);
+        words.prefetch(hash);
         if (!readRecordFields(recordLine, fields))
             return PairsEnd::Unreadable;
-        pairs.push_back(ReadPair::of(fields, text, words.idOf(word)));
+        pairs.push_back(ReadPair::of(fields, text, words.idOf(word, hash)));
         if (lines.position() == stopAt)
             return PairsEnd::StopPoint;
         if (!lines.next(word) || !lines.next(recordLine))
