@@ -371,9 +371,6 @@ private:
     std::vector<std::u16string_view> m_words;
 };
 
-// Fewer distinct words than this are lowercased on one thread: a thread's start would cost more.
-constexpr uint32_t kSideBySideWords = 4096;
-
 // A pair kept for the merge, a million of them: its record's fields with the page name as a
 // place in the text, and the number of its word.
 struct ReadPair {
@@ -396,21 +393,26 @@ struct ReadPair {
 static_assert(sizeof(ReadPair) == 48);
 using ReadPairs = std::vector<ReadPair, LargeAllocator<ReadPair>>;
 
-// The pairs of a text in file order: those read first, then those of the second half, kept
-// where each reader put them.
-struct PairsRead {
-    const char16_t* text;
-    ReadPairs first;
-    ReadPairs second;
+// What one reader gathers from its part of a text: the pairs in file order, their distinct
+// words, and those words lowercased (as LowercaseWord does it) side by side in one text.
+struct PartRead {
+    DistinctWords words;
+    ReadPairs pairs;
+    std::u16string loweredText;
+    std::vector<size_t> loweredStart;
 
-    size_t size() const { return first.size() + second.size(); }
-    const ReadPair& operator[](size_t p) const { return p < first.size() ? first[p] : second[p - first.size()]; }
-    template <class Visit>
-    void forEach(Visit visit) const {
-        for (const ReadPair& pair : first)
-            visit(pair);
-        for (const ReadPair& pair : second)
-            visit(pair);
+    void lowercaseWords() {
+        loweredStart.assign(words.count() + 1, 0);
+        for (uint32_t d = 0; d < words.count(); ++d)
+            loweredStart[d + 1] = loweredStart[d] + words.word(d).size();
+        loweredText.assign(loweredStart.back(), u'\0');
+        char16_t* out = loweredText.data();
+        for (uint32_t d = 0; d < words.count(); ++d)
+            for (const char16_t unit : words.word(d))
+                *out++ = LowercaseUnit(unit);
+    }
+    std::u16string_view lowered(uint32_t word) const {
+        return std::u16string_view(loweredText).substr(loweredStart[word], loweredStart[word + 1] - loweredStart[word]);
     }
 };
 
@@ -425,35 +427,33 @@ std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
 // them and holding their records in file order; empty words are left out. Ranking the distinct
 // words gives the same groups and order as ranking every entry. The records are made entry by
 // entry in the list's final order, so that the passes over the list find them side by side.
-void mergePairs(TMyStringList& list, const DistinctWords& words, const PairsRead& pairs,
+void mergePairs(TMyStringList& list, const char16_t* text, const PartRead& first, const PartRead* second,
                 const WordCollator& collator) {
-    // Each lowercased word once: the words differing only in case share an entry.
-    // Lowercased side by side into one text, as LowercaseWord does it; a long list's in two
-    // halves at once.
-    const auto distinctCount = static_cast<uint32_t>(words.count());
-    std::vector<size_t> loweredStart(size_t{distinctCount} + 1, 0);
-    for (uint32_t d = 0; d < distinctCount; ++d)
-        loweredStart[d + 1] = loweredStart[d] + words.word(d).size();
-    std::u16string loweredText(loweredStart.back(), u'\0');
-    const auto lowercaseWords = [&](uint32_t from, uint32_t to) {
-        for (uint32_t d = from; d < to; ++d) {
-            char16_t* out = loweredText.data() + loweredStart[d];
-            for (const char16_t unit : words.word(d))
-                *out++ = LowercaseUnit(unit);
-        }
+    // Each lowercased word once: the words differing only in case share an entry. Per part, the
+    // entry of each of its distinct words (-1 for the empty word).
+    const size_t secondWords = second ? second->words.count() : 0;
+    DistinctWords lowercase((first.words.count() + secondWords) / 4);
+    const auto entriesOf = [&](const PartRead& part) {
+        std::vector<int32_t> entries(part.words.count(), -1);
+        for (uint32_t d = 0; d < part.words.count(); ++d)
+            if (!part.words.word(d).empty())
+                entries[d] = static_cast<int32_t>(lowercase.idOf(part.lowered(d)));
+        return entries;
     };
-    if (distinctCount >= kSideBySideWords)
-        util::RunSideBySide([&] { lowercaseWords(0, distinctCount / 2); },
-                            [&] { lowercaseWords(distinctCount / 2, distinctCount); });
-    else
-        lowercaseWords(0, distinctCount);
-    // Room for a word in two that differs from another only in case; the table grows past that.
-    DistinctWords lowercase(distinctCount / 2);
-    std::vector<int32_t> loweredOf(distinctCount, -1);
-    for (uint32_t d = 0; d < distinctCount; ++d)
-        if (!words.word(d).empty())
-            loweredOf[d] = static_cast<int32_t>(lowercase.idOf(
-                std::u16string_view(loweredText).substr(loweredStart[d], loweredStart[d + 1] - loweredStart[d])));
+    const std::vector<int32_t> firstEntries = entriesOf(first);
+    const std::vector<int32_t> secondEntries = second ? entriesOf(*second) : std::vector<int32_t>();
+    // Every pair in file order with the entry of its word.
+    const auto forEachPair = [&](auto visit) {
+        for (const ReadPair& pair : first.pairs)
+            visit(pair, firstEntries[pair.word]);
+        if (second)
+            for (const ReadPair& pair : second->pairs)
+                visit(pair, secondEntries[pair.word]);
+    };
+    const auto pairAt = [&, firstCount = first.pairs.size()](size_t p) -> const ReadPair& {
+        return p < firstCount ? first.pairs[p] : second->pairs[p - firstCount];
+    };
+
     TMyStringList lowered;
     lowered.reserve(static_cast<int>(lowercase.count()));
     for (uint32_t l = 0; l < lowercase.count(); ++l)
@@ -468,8 +468,7 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const PairsRead
     // Per group, its spelling and (counted, then placed) its located pairs in file order.
     std::vector<int32_t> spelling(groups, -1);
     std::vector<size_t> start(size_t{groups} + 1, 0);
-    pairs.forEach([&](const ReadPair& pair) {
-        const int32_t entry = loweredOf[pair.word];
+    forEachPair([&](const ReadPair& pair, int32_t entry) {
         if (entry < 0)
             return;
         const uint32_t group = ranks[static_cast<size_t>(entry)];
@@ -483,9 +482,9 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const PairsRead
     {
         std::vector<size_t> next(start.begin(), start.end() - 1);
         uint32_t p = 0;
-        pairs.forEach([&](const ReadPair& pair) {
-            if (pair.located && loweredOf[pair.word] >= 0)
-                located[next[ranks[static_cast<size_t>(loweredOf[pair.word])]]++] = p;
+        forEachPair([&](const ReadPair& pair, int32_t entry) {
+            if (pair.located && entry >= 0)
+                located[next[ranks[static_cast<size_t>(entry)]]++] = p;
             ++p;
         });
     }
@@ -512,8 +511,8 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const PairsRead
             for (size_t k = start[g]; k < start[g + 1]; ++k) {
                 // The pairs lie in file order: each is asked for ahead.
                 if (k + kAhead < located.size())
-                    __builtin_prefetch(&pairs[located[k + kAhead]]);
-                occurrences->add(makeRecord(pairs[located[k]].fields(pairs.text)));
+                    __builtin_prefetch(&pairAt(located[k + kAhead]));
+                occurrences->add(makeRecord(pairAt(located[k]).fields(text)));
             }
             made[i] = std::move(occurrences);
         }
@@ -563,19 +562,21 @@ constexpr size_t kPairsPerWordGuess = 8;
 // A text at least this long is read in two halves at the same time.
 constexpr size_t kSplitUnits = size_t{1} << 16;
 
-// The pairs of the text after `from`, read on a thread of its own.
+// The pairs of the text after `from`, read and their words lowercased on a thread of its own.
 class SecondHalf final {
 public:
     SecondHalf(const char16_t* text, const char16_t* from, const char16_t* end, size_t pairsExpected)
         : m_thread([this, text, from, end, pairsExpected] {
               try {
-                  m_words = DistinctWords(pairsExpected / kPairsPerWordGuess);
-                  m_pairs.reserve(pairsExpected);
+                  m_part.words = DistinctWords(pairsExpected / kPairsPerWordGuess);
+                  m_part.pairs.reserve(pairsExpected);
                   LineReader lines(std::u16string_view(from, static_cast<size_t>(end - from)));
                   std::u16string_view word;
                   std::u16string_view recordLine;
                   if (lines.next(word) && lines.next(recordLine))
-                      m_end = readPairs(lines, word, recordLine, nullptr, text, m_words, m_pairs);
+                      m_end = readPairs(lines, word, recordLine, nullptr, text, m_part.words, m_part.pairs);
+                  if (m_end != PairsEnd::Unreadable)
+                      m_part.lowercaseWords();
               } catch (...) {
                   m_failed = std::current_exception();
               }
@@ -587,23 +588,17 @@ public:
     SecondHalf(const SecondHalf&) = delete;
     SecondHalf& operator=(const SecondHalf&) = delete;
 
-    /// Waits for the reading and hands its pairs over as `second`, their words numbered in `words`.
-    PairsEnd handOver(DistinctWords& words, ReadPairs& second) {
+    /// Waits for the reading; how it ended.
+    PairsEnd finish() {
         m_thread.join();
         if (m_failed)
             std::rethrow_exception(m_failed);
-        std::vector<uint32_t> idOf(m_words.count());
-        for (uint32_t id = 0; id < m_words.count(); ++id)
-            idOf[id] = words.idOf(m_words.word(id));
-        for (ReadPair& pair : m_pairs)
-            pair.word = idOf[pair.word];
-        second = std::move(m_pairs);
         return m_end;
     }
+    const PartRead& part() const { return m_part; }
 
 private:
-    DistinctWords m_words;
-    ReadPairs m_pairs;
+    PartRead m_part;
     PairsEnd m_end = PairsEnd::Text;
     std::exception_ptr m_failed;
     std::thread m_thread;
@@ -625,28 +620,34 @@ bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& 
     std::optional<SecondHalf> second;
     if (split)
         second.emplace(text.data(), split, end, pairsExpected / 2 + 1);
-    DistinctWords words(pairsExpected / kPairsPerWordGuess);
-    PairsRead pairs{text.data(), {}, {}};
-    pairs.first.reserve(split ? pairsExpected / 2 + 1 : pairsExpected);
-    PairsEnd ended = readPairs(lines, word, recordLine, split, text.data(), words, pairs.first);
-    if (ended == PairsEnd::StopPoint)
-        ended = second->handOver(words, pairs.second);
-    second.reset();
+    PartRead first{DistinctWords(pairsExpected / kPairsPerWordGuess), {}, {}, {}};
+    first.pairs.reserve(split ? pairsExpected / 2 + 1 : pairsExpected);
+    PairsEnd ended = readPairs(lines, word, recordLine, split, text.data(), first.words, first.pairs);
+    if (ended != PairsEnd::Unreadable)
+        first.lowercaseWords();
+    const PartRead* secondPart = nullptr;
+    if (ended == PairsEnd::StopPoint) {
+        ended = second->finish();
+        secondPart = &second->part();
+    }
     if (ended == PairsEnd::Unreadable) {
-        list.reserve(static_cast<int>(pairs.size()));
-        for (size_t p = 0; p < pairs.size(); ++p) {
-            const ReadPair& pair = pairs[p];
-            std::unique_ptr<Treclist> occurrences;
-            if (pair.located) {
-                occurrences = std::make_unique<Treclist>();
-                occurrences->add(makeRecord(pair.fields(pairs.text)));
+        list.reserve(static_cast<int>(first.pairs.size() + (secondPart ? secondPart->pairs.size() : 0)));
+        for (const PartRead* part : {static_cast<const PartRead*>(&first), secondPart}) {
+            if (!part)
+                continue;
+            for (const ReadPair& pair : part->pairs) {
+                std::unique_ptr<Treclist> occurrences;
+                if (pair.located) {
+                    occurrences = std::make_unique<Treclist>();
+                    occurrences->add(makeRecord(pair.fields(text.data())));
+                }
+                list.add(std::u16string(part->words.word(pair.word)), std::move(occurrences));
             }
-            list.add(std::u16string(words.word(pair.word)), std::move(occurrences));
         }
         return false;
     }
-    merge.hyphenationCount = static_cast<int>(pairs.size());
-    mergePairs(list, words, pairs, merge.collator);
+    merge.hyphenationCount = static_cast<int>(first.pairs.size() + (secondPart ? secondPart->pairs.size() : 0));
+    mergePairs(list, text.data(), first, secondPart, merge.collator);
     return true;
 }
 
