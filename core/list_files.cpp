@@ -1,6 +1,7 @@
 #include "core/list_files.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -402,6 +403,13 @@ struct PartRead {
     std::vector<size_t> loweredStart;
 
     void lowercaseWords() {
+        // The units of most words are looked up, not asked of the system one by one.
+        static const auto kLowercaseOf = [] {
+            std::array<char16_t, 0x800> lowered;
+            for (size_t unit = 0; unit < lowered.size(); ++unit)
+                lowered[unit] = LowercaseUnit(static_cast<char16_t>(unit));
+            return lowered;
+        }();
         loweredStart.assign(words.count() + 1, 0);
         for (uint32_t d = 0; d < words.count(); ++d)
             loweredStart[d + 1] = loweredStart[d] + words.word(d).size();
@@ -409,7 +417,7 @@ struct PartRead {
         char16_t* out = loweredText.data();
         for (uint32_t d = 0; d < words.count(); ++d)
             for (const char16_t unit : words.word(d))
-                *out++ = LowercaseUnit(unit);
+                *out++ = unit < kLowercaseOf.size() ? kLowercaseOf[unit] : LowercaseUnit(unit);
     }
     std::u16string_view lowered(uint32_t word) const {
         return std::u16string_view(loweredText).substr(loweredStart[word], loweredStart[word + 1] - loweredStart[word]);
@@ -434,10 +442,20 @@ void mergePairs(TMyStringList& list, const char16_t* text, const PartRead& first
     const size_t secondWords = second ? second->words.count() : 0;
     DistinctWords lowercase((first.words.count() + secondWords) / 4);
     const auto entriesOf = [&](const PartRead& part) {
-        std::vector<int32_t> entries(part.words.count(), -1);
-        for (uint32_t d = 0; d < part.words.count(); ++d)
+        // Each word's slot is asked for a few words ahead of its lookup.
+        constexpr uint32_t kAhead = 4;
+        const auto count = static_cast<uint32_t>(part.words.count());
+        std::vector<uint32_t> hashes(kAhead);
+        for (uint32_t d = 0; d < std::min(kAhead, count); ++d)
+            lowercase.prefetch(hashes[d] = DistinctWords::hashOf(part.lowered(d)));
+        std::vector<int32_t> entries(count, -1);
+        for (uint32_t d = 0; d < count; ++d) {
+            const uint32_t hash = hashes[d % kAhead];
+            if (d + kAhead < count)
+                lowercase.prefetch(hashes[d % kAhead] = DistinctWords::hashOf(part.lowered(d + kAhead)));
             if (!part.words.word(d).empty())
-                entries[d] = static_cast<int32_t>(lowercase.idOf(part.lowered(d)));
+                entries[d] = static_cast<int32_t>(lowercase.idOf(part.lowered(d), hash));
+        }
         return entries;
     };
     const std::vector<int32_t> firstEntries = entriesOf(first);
@@ -509,9 +527,12 @@ void mergePairs(TMyStringList& list, const char16_t* text, const PartRead& first
             auto occurrences = std::make_unique<Treclist>();
             occurrences->reserve(static_cast<int>(start[g + 1] - start[g]));
             for (size_t k = start[g]; k < start[g + 1]; ++k) {
-                // The pairs lie in file order: each is asked for ahead.
+                // The pairs lie in file order and their page names in the text: each pair is
+                // asked for ahead, and its page name when the pair has arrived.
+                if (k + 2 * kAhead < located.size())
+                    __builtin_prefetch(&pairAt(located[k + 2 * kAhead]));
                 if (k + kAhead < located.size())
-                    __builtin_prefetch(&pairAt(located[k + kAhead]));
+                    __builtin_prefetch(text + pairAt(located[k + kAhead]).pageStart);
                 occurrences->add(makeRecord(pairAt(located[k]).fields(text)));
             }
             made[i] = std::move(occurrences);
