@@ -516,12 +516,14 @@ void mergePairs(TMyStringList& list, const char16_t* text, const PartRead& first
                                   static_cast<size_t>(spelling[static_cast<size_t>(b)]));
     });
 
-    // The occurrences of the entries order[from] .. order[to - 1].
+    // The words and occurrences of the entries order[from] .. order[to - 1].
+    std::vector<std::u16string> spellings(groups);
     std::vector<std::unique_ptr<Treclist>> made(groups);
     const auto make = [&](size_t from, size_t to) {
         constexpr size_t kAhead = 8;
         for (size_t i = from; i < to; ++i) {
             const auto g = static_cast<size_t>(order[i]);
+            spellings[i] = lowered.word(spelling[g]);
             if (start[g] == start[g + 1])
                 continue;
             auto occurrences = std::make_unique<Treclist>();
@@ -546,7 +548,7 @@ void mergePairs(TMyStringList& list, const char16_t* text, const PartRead& first
 
     list.reserve(static_cast<int>(groups));
     for (size_t i = 0; i < groups; ++i)
-        list.add(lowered.word(spelling[static_cast<size_t>(order[i])]), std::move(made[i]));
+        list.add(std::move(spellings[i]), std::move(made[i]));
     list.markMerged(&collator);
 }
 
