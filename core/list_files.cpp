@@ -309,7 +309,9 @@ const hyphenrec kNoLocation{0, 0, -1, -1, -1, -1, "", -1, -1, -1};
 class DistinctWords final {
 public:
     /// Room for about `expected` words before the table grows.
-    explicit DistinctWords(size_t expected = 0) : m_table(std::bit_ceil(std::max<size_t>(1024, 2 * expected))) {}
+    explicit DistinctWords(size_t expected = 0) : m_table(std::bit_ceil(std::max<size_t>(1024, 2 * expected))) {
+        m_words.reserve(expected);
+    }
 
     static uint32_t hashOf(std::u16string_view word) {
         return static_cast<uint32_t>(std::hash<std::u16string_view>()(word));
@@ -369,7 +371,7 @@ private:
     }
 
     Table m_table;
-    std::vector<std::u16string_view> m_words;
+    std::vector<std::u16string_view, LargeAllocator<std::u16string_view>> m_words;
 };
 
 // A pair kept for the merge, a million of them: its record's fields with the page name as a
@@ -440,7 +442,8 @@ void mergePairs(TMyStringList& list, const char16_t* text, const PartRead& first
     // Each lowercased word once: the words differing only in case share an entry. Per part, the
     // entry of each of its distinct words (-1 for the empty word).
     const size_t secondWords = second ? second->words.count() : 0;
-    DistinctWords lowercase((first.words.count() + secondWords) / 4);
+    // The halves share many words: room for half of theirs together before the table grows.
+    DistinctWords lowercase((first.words.count() + secondWords) / 2);
     const auto entriesOf = [&](const PartRead& part) {
         // Each word's slot is asked for a few words ahead of its lookup.
         constexpr uint32_t kAhead = 4;
