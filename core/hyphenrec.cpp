@@ -20,20 +20,24 @@ constexpr bool kPooled = true;
 constexpr bool kPooled = true;
 #endif
 
-// A released record's storage, linked into a list of free ones.
+// A released record's storage, linked into a list of free ones. The first of a list handed to
+// the shared pool also links the lists there and counts its own.
 struct FreeRecord {
     FreeRecord* next;
+    FreeRecord* nextList = nullptr;
+    size_t count = 0;
 };
 
 constexpr size_t kRecordBytes = (sizeof(hyphenrec) + alignof(hyphenrec) - 1) / alignof(hyphenrec) * alignof(hyphenrec);
 static_assert(kRecordBytes >= sizeof(FreeRecord) && alignof(hyphenrec) >= alignof(FreeRecord));
 
-// Records per block taken from the system, and per batch that a thread takes at once.
+// Records per block taken from the system, and per batch that a thread takes or gives at once.
 constexpr size_t kBatchRecords = 2048;
 constexpr size_t kBlockRecords = 96 * kBatchRecords;
 
 // The storage every thread draws on. Blocks are never given back: released records are kept for
-// the next check, as the heap would keep them.
+// the next check, as the heap would keep them. Released records pass in whole lists, so that no
+// thread walks records it does not use.
 class SharedPool final {
 public:
     // A batch of never used records, [first, first + kBatchRecords * kRecordBytes).
@@ -47,31 +51,29 @@ public:
         m_next += kBatchRecords * kRecordBytes;
         return batch;
     }
-    // Up to `wanted` released records as a list, nullptr when there are none.
-    FreeRecord* takeFree(size_t wanted, size_t& taken) {
+    // A list of released records with its length in `count`; nullptr when there is none.
+    FreeRecord* takeFree(size_t& count) {
         std::lock_guard lock(m_mutex);
-        FreeRecord* first = m_free;
-        FreeRecord* last = nullptr;
-        taken = 0;
-        for (FreeRecord* r = m_free; r && taken < wanted; r = r->next, ++taken)
-            last = r;
-        if (last) {
-            m_free = last->next;
-            last->next = nullptr;
+        FreeRecord* list = m_lists;
+        if (list) {
+            m_lists = list->nextList;
+            count = list->count;
         }
-        return last ? first : nullptr;
+        return list;
     }
-    void giveFree(FreeRecord* first, FreeRecord* last) {
+    // A list of `count` released records, from `first` on.
+    void giveFree(FreeRecord* first, size_t count) {
+        first->count = count;
         std::lock_guard lock(m_mutex);
-        last->next = m_free;
-        m_free = first;
+        first->nextList = m_lists;
+        m_lists = first;
     }
 
 private:
     std::mutex m_mutex;
     char* m_next = nullptr;
     char* m_end = nullptr;
-    FreeRecord* m_free = nullptr;
+    FreeRecord* m_lists = nullptr;
 };
 
 SharedPool& sharedPool() {
@@ -93,7 +95,8 @@ public:
             ++m_freeCount;
         }
         if (m_free)
-            handBack(m_freeCount);
+            sharedPool().giveFree(m_free, m_freeCount);
+        m_free = nullptr;
         m_ended = true;
     }
 
@@ -101,7 +104,7 @@ public:
         if (m_ended)
             return ::operator new(kRecordBytes);
         if (!m_free && m_next == m_end) {
-            m_free = sharedPool().takeFree(kBatchRecords, m_freeCount);
+            m_free = sharedPool().takeFree(m_freeCount);
             if (!m_free) {
                 m_next = sharedPool().takeBatch();
                 m_end = m_next + kBatchRecords * kRecordBytes;
@@ -120,28 +123,19 @@ public:
 
     void release(void* storage) {
         if (m_ended) {
-            auto* rec = new (storage) FreeRecord{nullptr};
-            sharedPool().giveFree(rec, rec);
+            sharedPool().giveFree(new (storage) FreeRecord{nullptr}, 1);
             return;
         }
         m_free = new (storage) FreeRecord{m_free};
-        // A thread that only releases (the one clearing a list) passes them on in batches.
-        if (++m_freeCount >= 2 * kBatchRecords)
-            handBack(kBatchRecords);
+        // A thread that only releases (the one clearing a list) passes them on a batch at a time.
+        if (++m_freeCount >= kBatchRecords) {
+            sharedPool().giveFree(m_free, m_freeCount);
+            m_free = nullptr;
+            m_freeCount = 0;
+        }
     }
 
 private:
-    // The first `count` records of the free list go back to the shared pool.
-    void handBack(size_t count) {
-        FreeRecord* first = m_free;
-        FreeRecord* last = m_free;
-        for (size_t i = 1; i < count; ++i)
-            last = last->next;
-        m_free = last->next;
-        m_freeCount -= count;
-        sharedPool().giveFree(first, last);
-    }
-
     FreeRecord* m_free = nullptr;
     size_t m_freeCount = 0;
     char* m_next = nullptr;
