@@ -396,13 +396,36 @@ struct ReadPair {
 static_assert(sizeof(ReadPair) == 48);
 using ReadPairs = std::vector<ReadPair, LargeAllocator<ReadPair>>;
 
+// The number in `table` of each of `count` words (wordAt(i)), -1 for the empty word. Each
+// word's slot is asked for a few words ahead of its lookup.
+template <class WordAt>
+std::vector<int32_t> numberWords(DistinctWords& table, uint32_t count, WordAt wordAt) {
+    constexpr uint32_t kAhead = 4;
+    uint32_t hashes[kAhead] = {};
+    for (uint32_t i = 0; i < std::min(kAhead, count); ++i)
+        table.prefetch(hashes[i] = DistinctWords::hashOf(wordAt(i)));
+    std::vector<int32_t> numbers(count, -1);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t hash = hashes[i % kAhead];
+        if (i + kAhead < count)
+            table.prefetch(hashes[i % kAhead] = DistinctWords::hashOf(wordAt(i + kAhead)));
+        const std::u16string_view word = wordAt(i);
+        if (!word.empty())
+            numbers[i] = static_cast<int32_t>(table.idOf(word, hash));
+    }
+    return numbers;
+}
+
 // What one reader gathers from its part of a text: the pairs in file order, their distinct
-// words, and those words lowercased (as LowercaseWord does it) side by side in one text.
+// words, those words lowercased (as LowercaseWord does it) side by side in one text, and each
+// lowercased word once.
 struct PartRead {
     DistinctWords words;
     ReadPairs pairs;
     std::u16string loweredText;
     std::vector<size_t> loweredStart;
+    DistinctWords lowercase;
+    std::vector<int32_t> entries; ///< per distinct word, its number in `lowercase` (-1: the empty word)
 
     void lowercaseWords() {
         // The units of most words are looked up, not asked of the system one by one.
@@ -420,6 +443,8 @@ struct PartRead {
         for (uint32_t d = 0; d < words.count(); ++d)
             for (const char16_t unit : words.word(d))
                 *out++ = unit < kLowercaseOf.size() ? kLowercaseOf[unit] : LowercaseUnit(unit);
+        lowercase = DistinctWords(words.count() / 2);
+        entries = numberWords(lowercase, static_cast<uint32_t>(words.count()), [&](uint32_t d) { return lowered(d); });
     }
     std::u16string_view lowered(uint32_t word) const {
         return std::u16string_view(loweredText).substr(loweredStart[word], loweredStart[word + 1] - loweredStart[word]);
@@ -437,32 +462,21 @@ std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
 // them and holding their records in file order; empty words are left out. Ranking the distinct
 // words gives the same groups and order as ranking every entry. The records are made entry by
 // entry in the list's final order, so that the passes over the list find them side by side.
-void mergePairs(TMyStringList& list, const char16_t* text, const PartRead& first, const PartRead* second,
+void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, const PartRead* second,
                 const WordCollator& collator) {
-    // Each lowercased word once: the words differing only in case share an entry. Per part, the
-    // entry of each of its distinct words (-1 for the empty word).
-    const size_t secondWords = second ? second->words.count() : 0;
-    // The halves share many words: room for half of theirs together before the table grows.
-    DistinctWords lowercase((first.words.count() + secondWords) / 2);
-    const auto entriesOf = [&](const PartRead& part) {
-        // Each word's slot is asked for a few words ahead of its lookup.
-        constexpr uint32_t kAhead = 4;
-        const auto count = static_cast<uint32_t>(part.words.count());
-        std::vector<uint32_t> hashes(kAhead);
-        for (uint32_t d = 0; d < std::min(kAhead, count); ++d)
-            lowercase.prefetch(hashes[d] = DistinctWords::hashOf(part.lowered(d)));
-        std::vector<int32_t> entries(count, -1);
-        for (uint32_t d = 0; d < count; ++d) {
-            const uint32_t hash = hashes[d % kAhead];
-            if (d + kAhead < count)
-                lowercase.prefetch(hashes[d % kAhead] = DistinctWords::hashOf(part.lowered(d + kAhead)));
-            if (!part.words.word(d).empty())
-                entries[d] = static_cast<int32_t>(lowercase.idOf(part.lowered(d), hash));
-        }
-        return entries;
-    };
-    const std::vector<int32_t> firstEntries = entriesOf(first);
-    const std::vector<int32_t> secondEntries = second ? entriesOf(*second) : std::vector<int32_t>();
+    // Each lowercased word once: the words differing only in case share an entry. The first
+    // part's lowercased words take in the second's.
+    DistinctWords& lowercase = first.lowercase;
+    const std::vector<int32_t>& firstEntries = first.entries;
+    std::vector<int32_t> secondEntries;
+    if (second) {
+        const std::vector<int32_t> taken =
+            numberWords(lowercase, static_cast<uint32_t>(second->lowercase.count()),
+                        [&](uint32_t l) { return second->lowercase.word(l); });
+        secondEntries.reserve(second->entries.size());
+        for (const int32_t entry : second->entries)
+            secondEntries.push_back(entry < 0 ? -1 : taken[static_cast<size_t>(entry)]);
+    }
     // Every pair in file order with the entry of its word.
     const auto forEachPair = [&](auto visit) {
         for (const ReadPair& pair : first.pairs)
@@ -646,7 +660,8 @@ bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& 
     std::optional<SecondHalf> second;
     if (split)
         second.emplace(text.data(), split, end, pairsExpected / 2 + 1);
-    PartRead first{DistinctWords(pairsExpected / kPairsPerWordGuess), {}, {}, {}};
+    PartRead first;
+    first.words = DistinctWords(pairsExpected / kPairsPerWordGuess);
     first.pairs.reserve(split ? pairsExpected / 2 + 1 : pairsExpected);
     PairsEnd ended = readPairs(lines, word, recordLine, split, text.data(), first.words, first.pairs);
     if (ended != PairsEnd::Unreadable)
