@@ -374,27 +374,31 @@ private:
     std::vector<std::u16string_view, LargeAllocator<std::u16string_view>> m_words;
 };
 
-// A pair kept for the merge, a million of them: its record's fields with the page name as a
-// place in the text, and the number of its word.
+// A pair's record kept for the merge, a million of them: its fields with the page name as a
+// place in the text.
 struct ReadPair {
     int32_t story, line, footnote, footnoteonpage, table, cell, pageline, bookdoc, inlineframe;
     uint32_t pageStart; ///< in units from the text's start
-    uint32_t pageLength : 31;
-    uint32_t located : 1; ///< 0 for kNoLocationRecord
-    uint32_t word;
+    uint32_t pageLength;
 
-    static ReadPair of(const RecordFields& f, const char16_t* text, uint32_t word) {
+    static ReadPair of(const RecordFields& f, const char16_t* text) {
         return {f.story, f.line, f.footnote, f.footnoteonpage, f.table, f.cell, f.pageline, f.bookdoc, f.inlineframe,
-                static_cast<uint32_t>(f.page.data() - text), static_cast<uint32_t>(f.page.size()),
-                !f.isNoLocation(), word};
+                static_cast<uint32_t>(f.page.data() - text), static_cast<uint32_t>(f.page.size())};
     }
     RecordFields fields(const char16_t* text) const {
         return {story, line, footnote, footnoteonpage, table, cell, pageline, bookdoc, inlineframe,
                 std::u16string_view(text + pageStart, pageLength)};
     }
 };
-static_assert(sizeof(ReadPair) == 48);
 using ReadPairs = std::vector<ReadPair, LargeAllocator<ReadPair>>;
+
+// A pair's word and whether its record has a location, apart from the record: the passes that
+// group the pairs read these alone.
+struct PairWord {
+    uint32_t word : 31;
+    uint32_t located : 1; ///< 0 for kNoLocationRecord
+};
+using PairWords = std::vector<PairWord, LargeAllocator<PairWord>>;
 
 // The number in `table` of each of `count` words (wordAt(i)), -1 for the empty word. Each
 // word's slot is asked for a few words ahead of its lookup.
@@ -422,6 +426,8 @@ std::vector<int32_t> numberWords(DistinctWords& table, uint32_t count, WordAt wo
 struct PartRead {
     DistinctWords words;
     ReadPairs pairs;
+    PairWords pairWords; ///< per pair
+
     std::u16string loweredText;
     std::vector<size_t> loweredStart;
     DistinctWords lowercase;
@@ -479,10 +485,10 @@ void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, cons
     }
     // Every pair in file order with the entry of its word.
     const auto forEachPair = [&](auto visit) {
-        for (const ReadPair& pair : first.pairs)
+        for (const PairWord pair : first.pairWords)
             visit(pair, firstEntries[pair.word]);
         if (second)
-            for (const ReadPair& pair : second->pairs)
+            for (const PairWord pair : second->pairWords)
                 visit(pair, secondEntries[pair.word]);
     };
     const auto pairAt = [&, firstCount = first.pairs.size()](size_t p) -> const ReadPair& {
@@ -503,7 +509,7 @@ void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, cons
     // Per group, its spelling and (counted, then placed) its located pairs in file order.
     std::vector<int32_t> spelling(groups, -1);
     std::vector<size_t> start(size_t{groups} + 1, 0);
-    forEachPair([&](const ReadPair& pair, int32_t entry) {
+    forEachPair([&](PairWord pair, int32_t entry) {
         if (entry < 0)
             return;
         const uint32_t group = ranks[static_cast<size_t>(entry)];
@@ -517,7 +523,7 @@ void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, cons
     {
         std::vector<size_t> next(start.begin(), start.end() - 1);
         uint32_t p = 0;
-        forEachPair([&](const ReadPair& pair, int32_t entry) {
+        forEachPair([&](PairWord pair, int32_t entry) {
             if (pair.located && entry >= 0)
                 located[next[ranks[static_cast<size_t>(entry)]]++] = p;
             ++p;
@@ -579,15 +585,16 @@ enum class PairsEnd { Text, Unreadable, StopPoint };
 // Reads pairs from the first (`word`, `recordLine`) on, until the text ends, a record line is
 // unreadable, or a pair ends at `stopAt`.
 PairsEnd readPairs(LineReader& lines, std::u16string_view word, std::u16string_view recordLine,
-                   const char16_t* stopAt, const char16_t* text, DistinctWords& words, ReadPairs& pairs) {
+                   const char16_t* stopAt, const char16_t* text, PartRead& part) {
     RecordFields fields;
     for (;;) {
         // The word's slot is fetched while its record line is read.
         const uint32_t hash = DistinctWords::hashOf(word);
-        words.prefetch(hash);
+        part.words.prefetch(hash);
         if (!readRecordFields(recordLine, fields))
             return PairsEnd::Unreadable;
-        pairs.push_back(ReadPair::of(fields, text, words.idOf(word, hash)));
+        part.pairs.push_back(ReadPair::of(fields, text));
+        part.pairWords.push_back({part.words.idOf(word, hash), !fields.isNoLocation()});
         if (lines.position() == stopAt)
             return PairsEnd::StopPoint;
         if (!lines.next(word) || !lines.next(recordLine))
@@ -610,11 +617,12 @@ public:
               try {
                   m_part.words = DistinctWords(pairsExpected / kPairsPerWordGuess);
                   m_part.pairs.reserve(pairsExpected);
+                  m_part.pairWords.reserve(pairsExpected);
                   LineReader lines(std::u16string_view(from, static_cast<size_t>(end - from)));
                   std::u16string_view word;
                   std::u16string_view recordLine;
                   if (lines.next(word) && lines.next(recordLine))
-                      m_end = readPairs(lines, word, recordLine, nullptr, text, m_part.words, m_part.pairs);
+                      m_end = readPairs(lines, word, recordLine, nullptr, text, m_part);
                   if (m_end != PairsEnd::Unreadable)
                       m_part.lowercaseWords();
               } catch (...) {
@@ -663,7 +671,8 @@ bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& 
     PartRead first;
     first.words = DistinctWords(pairsExpected / kPairsPerWordGuess);
     first.pairs.reserve(split ? pairsExpected / 2 + 1 : pairsExpected);
-    PairsEnd ended = readPairs(lines, word, recordLine, split, text.data(), first.words, first.pairs);
+    first.pairWords.reserve(first.pairs.capacity());
+    PairsEnd ended = readPairs(lines, word, recordLine, split, text.data(), first);
     if (ended != PairsEnd::Unreadable)
         first.lowercaseWords();
     const PartRead* secondPart = nullptr;
@@ -676,13 +685,13 @@ bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& 
         for (const PartRead* part : {static_cast<const PartRead*>(&first), secondPart}) {
             if (!part)
                 continue;
-            for (const ReadPair& pair : part->pairs) {
+            for (size_t p = 0; p < part->pairs.size(); ++p) {
                 std::unique_ptr<Treclist> occurrences;
-                if (pair.located) {
+                if (part->pairWords[p].located) {
                     occurrences = std::make_unique<Treclist>();
-                    occurrences->add(makeRecord(pair.fields(text.data())));
+                    occurrences->add(makeRecord(part->pairs[p].fields(text.data())));
                 }
-                list.add(std::u16string(part->words.word(pair.word)), std::move(occurrences));
+                list.add(std::u16string(part->words.word(part->pairWords[p].word)), std::move(occurrences));
             }
         }
         return false;
