@@ -344,6 +344,8 @@ public:
     }
     size_t count() const { return m_words.size(); }
     std::u16string_view word(uint32_t id) const { return m_words[id]; }
+    /// After the last lookup: gives the table's memory back; the words stay.
+    void releaseTable() { Table().swap(m_table); }
 
 private:
     // Most hyphenated words fit whole.
@@ -433,7 +435,9 @@ struct PartRead {
     DistinctWords lowercase;
     std::vector<int32_t> entries; ///< per distinct word, its number in `lowercase` (-1: the empty word)
 
-    void lowercaseWords() {
+    /// Also drops the table of `words`, whose lookups are over. `expected`: how many lowercased
+    /// words `lowercase` makes room for before it grows.
+    void lowercaseWords(size_t expected) {
         // The units of most words are looked up, not asked of the system one by one.
         static const auto kLowercaseOf = [] {
             std::array<char16_t, 0x800> lowered;
@@ -449,7 +453,8 @@ struct PartRead {
         for (uint32_t d = 0; d < words.count(); ++d)
             for (const char16_t unit : words.word(d))
                 *out++ = unit < kLowercaseOf.size() ? kLowercaseOf[unit] : LowercaseUnit(unit);
-        lowercase = DistinctWords(words.count() / 2);
+        words.releaseTable();
+        lowercase = DistinctWords(expected);
         entries = numberWords(lowercase, static_cast<uint32_t>(words.count()), [&](uint32_t d) { return lowered(d); });
     }
     std::u16string_view lowered(uint32_t word) const {
@@ -468,7 +473,7 @@ std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
 // them and holding their records in file order; empty words are left out. Ranking the distinct
 // words gives the same groups and order as ranking every entry. The records are made entry by
 // entry in the list's final order, so that the passes over the list find them side by side.
-void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, const PartRead* second,
+void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, PartRead* second,
                 const WordCollator& collator) {
     // Each lowercased word once: the words differing only in case share an entry. The first
     // part's lowercased words take in the second's.
@@ -482,7 +487,10 @@ void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, cons
         secondEntries.reserve(second->entries.size());
         for (const int32_t entry : second->entries)
             secondEntries.push_back(entry < 0 ? -1 : taken[static_cast<size_t>(entry)]);
+        second->lowercase.releaseTable();
     }
+    // The records made below take the memory of the tables.
+    lowercase.releaseTable();
     // Every pair in file order with the entry of its word.
     const auto forEachPair = [&](auto visit) {
         for (const PairWord pair : first.pairWords)
@@ -624,7 +632,7 @@ public:
                   if (lines.next(word) && lines.next(recordLine))
                       m_end = readPairs(lines, word, recordLine, nullptr, text, m_part);
                   if (m_end != PairsEnd::Unreadable)
-                      m_part.lowercaseWords();
+                      m_part.lowercaseWords(m_part.words.count() / 2);
               } catch (...) {
                   m_failed = std::current_exception();
               }
@@ -643,7 +651,7 @@ public:
             std::rethrow_exception(m_failed);
         return m_end;
     }
-    const PartRead& part() const { return m_part; }
+    PartRead& part() { return m_part; }
 
 private:
     PartRead m_part;
@@ -673,16 +681,17 @@ bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& 
     first.pairs.reserve(split ? pairsExpected / 2 + 1 : pairsExpected);
     first.pairWords.reserve(first.pairs.capacity());
     PairsEnd ended = readPairs(lines, word, recordLine, split, text.data(), first);
+    // The first half's lowercased words take in the second's: room for both.
     if (ended != PairsEnd::Unreadable)
-        first.lowercaseWords();
-    const PartRead* secondPart = nullptr;
+        first.lowercaseWords(first.words.count());
+    PartRead* secondPart = nullptr;
     if (ended == PairsEnd::StopPoint) {
         ended = second->finish();
         secondPart = &second->part();
     }
     if (ended == PairsEnd::Unreadable) {
         list.reserve(static_cast<int>(first.pairs.size() + (secondPart ? secondPart->pairs.size() : 0)));
-        for (const PartRead* part : {static_cast<const PartRead*>(&first), secondPart}) {
+        for (const PartRead* part : {&first, secondPart}) {
             if (!part)
                 continue;
             for (size_t p = 0; p < part->pairs.size(); ++p) {
