@@ -78,19 +78,37 @@ void TMyStringList::clear() {
 }
 
 void TMyStringList::releaseInAddressOrder() {
-    // The records go back to their shared storage in list order, each release a write into
-    // the record itself. The lists of records come from the heap: after a merge they lie
-    // anywhere in it, and released in list order the allocator would jump about its whole heap
-    // for each one. Sorted by address, the same frees walk the heap once.
+    // After a merge the records of a word lie anywhere in memory. Released in list order, the
+    // storage would hand them out again in that scattered order, and the heap would jump about
+    // for each list of records. Sorted by address, the same releases walk memory once, and the
+    // next records made lie side by side.
+    size_t recordCount = 0;
+    size_t listCount = 0;
+    for (const Entry& entry : m_entries)
+        if (entry.occurrences) {
+            ++listCount;
+            recordCount += static_cast<size_t>(entry.occurrences->count());
+        }
+    std::vector<hyphenrec*> records;
     std::vector<Treclist*> lists;
     try {
-        lists.reserve(m_entries.size());
+        records.reserve(recordCount);
+        lists.reserve(listCount);
     } catch (const std::bad_alloc&) {
         return; // released in list order instead
     }
-    for (Entry& entry : m_entries)
-        if (entry.occurrences)
-            lists.push_back(entry.occurrences.release());
+    for (Entry& entry : m_entries) {
+        if (!entry.occurrences)
+            continue;
+        Treclist* occurrences = entry.occurrences.release();
+        for (int k = 0; k < occurrences->count(); ++k)
+            if (hyphenrec* rec = occurrences->empty(k).release())
+                records.push_back(rec);
+        lists.push_back(occurrences);
+    }
+    std::sort(records.begin(), records.end(), std::less<>());
+    for (hyphenrec* rec : records)
+        delete rec;
     std::sort(lists.begin(), lists.end(), std::less<>());
     for (Treclist* occurrences : lists)
         delete occurrences;
