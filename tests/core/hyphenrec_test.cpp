@@ -66,4 +66,19 @@ TEST(RecordStorage, ThreadsMakingAndReleasingAtOnceNeverShareARecord) {
         ASSERT_EQ(kept[i]->line, static_cast<int>(kManyRecords / 2 + i));
 }
 
+TEST(RecordStorage, RecordsReleasedByAnEndedThreadAreMadeAgainOnceEach) {
+    // One thread makes and releases records and ends; another makes more than it released, so
+    // that it takes up every record passed on and then needs fresh storage.
+    const Records kept = makeRecords(1, kManyRecords);
+    std::thread([] { Records released = makeRecords(2, kManyRecords); }).join();
+    Records remade;
+    std::thread([&] { remade = makeRecords(3, 2 * kManyRecords); }).join();
+    std::set<const hyphenrec*> live;
+    for (const Records* records : {&kept, static_cast<const Records*>(&remade)})
+        for (const auto& rec : *records)
+            ASSERT_TRUE(live.insert(rec.get()).second) << "a record handed out twice";
+    expectIntact(kept, 1);
+    expectIntact(remade, 3);
+}
+
 } // namespace
