@@ -33,6 +33,7 @@
 #include "commands/list_commands.h"
 #include "util/file_utils.h"
 #include "util/paths.h"
+#include "util/side_by_side.h"
 #ifdef _WIN32
 #include "indesign/com_automation.h"
 #endif
@@ -283,6 +284,51 @@ bool saveAfterCommand(const Options& options, ProgramState& state, CheckWindowPo
     return true;
 }
 
+// One row as printed: the row's text in the list, then the review's flags after a TAB.
+void appendRow(std::string& out, const ProgramState& state, int row) {
+    out += utf16ToUtf8(commands::VSGetText(state, row));
+    if (state.Review.on) {
+        const uint8_t flags = core::EntryFlags(state.WordList, row) & review::kAllFlags;
+        if (flags)
+            out += "\t" + core::ReviewFlagNames(flags);
+    }
+    out += '\n';
+}
+
+void writeOut(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+/// The list's rows on stdout. A long list's second half is put together on a thread of its own
+/// while the first is written.
+void printRows(const ProgramState& state) {
+    constexpr int kSideBySideRows = 20'000;
+    constexpr size_t kBlockBytes = size_t{64} << 10;
+    const int rows = state.WordList.count();
+    const int firstRows = rows >= kSideBySideRows ? rows / 2 : rows;
+    const auto writeFirst = [&] {
+        std::string block;
+        for (int row = 0; row < firstRows; ++row) {
+            appendRow(block, state, row);
+            if (block.size() >= kBlockBytes) {
+                writeOut(block);
+                block.clear();
+            }
+        }
+        writeOut(block);
+    };
+    if (firstRows == rows) {
+        writeFirst();
+        return;
+    }
+    std::string second;
+    util::RunSideBySide(writeFirst, [&] {
+        for (int row = firstRows; row < rows; ++row)
+            appendRow(second, state, row);
+    });
+    writeOut(second);
+}
+
 bool countCallsWanted(const Options& options) {
     const char* fromEnvironment = std::getenv("CESURIX_COUNT_CALLS");
     return options.countCalls || (fromEnvironment && *fromEnvironment);
@@ -368,17 +414,7 @@ int run(const Options& options) {
         escaped = true;
     }
 
-    const int rows = state.WordList.count();
-    for (int row = 0; row < rows; ++row) {
-        std::string text = utf16ToUtf8(commands::VSGetText(state, row));
-        if (state.Review.on) {
-            const uint8_t flags = core::EntryFlags(state.WordList, row) & review::kAllFlags;
-            if (flags)
-                text += "\t" + core::ReviewFlagNames(flags);
-        }
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fputc('\n', stdout);
-    }
+    printRows(state);
     const int status = escaped || saveRefused || messages.errorShown() ? kExitError : kExitOk;
     // The list, its records and the host's documents are the system's to release: freeing
     // them one by one would only delay the end. Everything written is flushed first.

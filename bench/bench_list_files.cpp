@@ -148,14 +148,16 @@ BENCHMARK(BM_SaveAgainstWrites)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 // The command line a user runs on a work file of a million occurrences, against the pipeline.
 // The program is the one built beside this benchmark, or CESURIX_CHECK when set.
-void BM_OpenMergeSaveAgainstPipeline(benchmark::State& state) {
+void openAgainstPipeline(benchmark::State& state, bool save) {
     const char* chosen = std::getenv("CESURIX_CHECK");
     const std::string program = chosen && *chosen ? chosen : CESURIX_CHECK_PROGRAM;
     const std::string workFile = (folder() / "million.txt").string();
     const std::string out = (folder() / "saved").string();
     core::SaveWorkFile(splitList(), workFile);
     const std::vector<std::string> locale{"LC_ALL=C.UTF-8"};
-    const std::vector<std::string> check{program, "-q", "open", workFile, "--save", "--out", out};
+    std::vector<std::string> check{program, "-q", "open", workFile};
+    if (save)
+        check.insert(check.end(), {"--save", "--out", out});
     const std::vector<std::string> pipeline{"/bin/sh", "-c",
                                             "iconv -f UTF-16 -t UTF-8 \"$1\" | awk 'NR % 2' | sort -f | uniq -ci",
                                             "sh", workFile};
@@ -178,9 +180,20 @@ void BM_OpenMergeSaveAgainstPipeline(benchmark::State& state) {
     state.counters["pipeline_cpu_ms"] = 1000 * median(theirCpu);
     state.counters["ratio"] = median(ours) / median(theirs);
     state.counters["cpu_ratio"] = median(ourCpu) / median(theirCpu);
-    state.SetLabel("open + merge + save / iconv | awk | sort -f | uniq -ci");
+    state.SetLabel(save ? "open + merge + save / iconv | awk | sort -f | uniq -ci"
+                        : "open + merge, rows printed / iconv | awk | sort -f | uniq -ci");
+}
+
+void BM_OpenMergeSaveAgainstPipeline(benchmark::State& state) {
+    openAgainstPipeline(state, true);
 }
 BENCHMARK(BM_OpenMergeSaveAgainstPipeline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The same without the save: reading, merging and printing the rows alone.
+void BM_OpenMergeAgainstPipeline(benchmark::State& state) {
+    openAgainstPipeline(state, false);
+}
+BENCHMARK(BM_OpenMergeAgainstPipeline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // What a new check or load does first to the list it replaces: a merged million occurrences
 // (150,000 words) released by clear(), or (for comparison) entry by entry in list order.

@@ -19,46 +19,52 @@ constexpr int64_t kMaxWorkFileBytes = int64_t{1} << 30;
 
 constexpr size_t kMappedBytes = size_t{4} << 20;
 
-char* map(size_t capacity) {
+} // namespace
+
+namespace core {
+
+void* allocateLarge(size_t bytes) {
+    if (bytes < kMappedBytes)
+        return ::operator new(bytes);
 #ifdef _WIN32
-    void* mapped = ::VirtualAlloc(nullptr, capacity, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    void* mapped = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!mapped)
         throw std::bad_alloc();
 #else
-    void* mapped = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED)
         throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-    ::madvise(mapped, capacity, MADV_HUGEPAGE); // advice only: ordinary pages do as well
+    ::madvise(mapped, bytes, MADV_HUGEPAGE); // advice only: ordinary pages do as well
 #endif
 #endif
-    return static_cast<char*>(mapped);
+    return mapped;
 }
 
-void release(char* data, size_t capacity) {
-    if (!data)
+void releaseLarge(void* storage, size_t bytes) noexcept {
+    if (!storage)
         return;
-    if (capacity < kMappedBytes)
-        delete[] reinterpret_cast<char16_t*>(data);
+    if (bytes < kMappedBytes)
+        ::operator delete(storage);
     else
 #ifdef _WIN32
-        ::VirtualFree(data, 0, MEM_RELEASE);
+        ::VirtualFree(storage, 0, MEM_RELEASE);
 #else
-        ::munmap(data, capacity);
+        ::munmap(storage, bytes);
 #endif
 }
 
-} // namespace
+} // namespace core
 
 FileBytes::~FileBytes() {
-    release(m_data, m_capacity);
+    core::releaseLarge(m_data, m_capacity);
 }
 
 void FileBytes::reserve(size_t capacity) {
-    char* grown = capacity < kMappedBytes ? reinterpret_cast<char*>(new char16_t[(capacity + 1) / 2]) : map(capacity);
+    auto* grown = static_cast<char*>(core::allocateLarge(capacity));
     if (size > 0)
         std::memcpy(grown, m_data, size);
-    release(m_data, m_capacity);
+    core::releaseLarge(m_data, m_capacity);
     m_data = grown;
     m_capacity = capacity;
 }

@@ -32,6 +32,26 @@ private:
 
 namespace core {
 
+/// Storage for a large buffer that is filled once and dropped whole: below a few megabytes from
+/// the heap, above that a mapping of its own, advised onto huge pages, so that touching it first
+/// costs a few faults rather than one per page. Aligned for any fundamental type; not zeroed.
+/// Throws std::bad_alloc.
+void* allocateLarge(size_t bytes);
+/// Gives back storage of allocateLarge, with the size it was asked for. nullptr: nothing.
+void releaseLarge(void* storage, size_t bytes) noexcept;
+
+/// allocateLarge as an allocator, for a vector of a million read items.
+template <class T>
+struct LargeAllocator {
+    using value_type = T;
+    LargeAllocator() = default;
+    template <class U>
+    LargeAllocator(const LargeAllocator<U>&) {}
+    T* allocate(size_t count) { return static_cast<T*>(allocateLarge(count * sizeof(T))); }
+    void deallocate(T* storage, size_t count) noexcept { releaseLarge(storage, count * sizeof(T)); }
+    friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
+};
+
 /// Reads the regular file at `path` whole into `file`. False when it cannot be opened or read,
 /// is not a regular file (a pipe is refused without waiting on it) or is larger than any list
 /// a book can give (1 GiB). Throws std::bad_alloc.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,11 @@ struct hyphenrec {
     // (core/review.h) and the story's language (an index into the check's languages).
     uint8_t review = 0;
     uint8_t language = 0;
+
+    // A check or a load makes a million of these: they come from large blocks shared by all
+    // records (any thread may make or release one) instead of an allocation each.
+    static void* operator new(size_t size);
+    static void operator delete(void* rec, size_t size) noexcept;
 
     /// The ten fields; the review's marks are not part of the record's identity.
     bool operator==(const hyphenrec& other) const {

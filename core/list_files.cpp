@@ -1,6 +1,7 @@
 #include "core/list_files.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -257,36 +258,64 @@ bool readRecordFields(std::u16string_view line, RecordFields& fields) {
 
 const hyphenrec kNoLocation{0, 0, -1, -1, -1, -1, "", -1, -1, -1};
 
-// Each distinct word of a text once, numbered in the order first seen. The words are copied
-// side by side: looking one up then reads a few megabytes, not the whole text.
+// Each distinct word of a text once, numbered in the order first seen. The words stay where
+// they lie, which must outlive this. A slot holds the word's first units, so that looking up a
+// short word reads its slot alone, not the text far away.
 class DistinctWords final {
 public:
-    uint32_t idOf(std::u16string_view word) {
-        const auto hash = static_cast<uint32_t>(std::hash<std::u16string_view>()(word));
-        size_t slot = hash & (m_table.size() - 1);
-        for (; m_table[slot].idPlusOne != 0; slot = (slot + 1) & (m_table.size() - 1))
-            if (m_table[slot].hash == hash && this->word(m_table[slot].idPlusOne - 1) == word)
-                return m_table[slot].idPlusOne - 1;
+    /// Room for about `expected` words before the table grows.
+    explicit DistinctWords(size_t expected = 0) : m_table(std::bit_ceil(std::max<size_t>(1024, 2 * expected))) {
+        m_words.reserve(expected);
+    }
+
+    static uint32_t hashOf(std::u16string_view word) {
+        return static_cast<uint32_t>(std::hash<std::u16string_view>()(word));
+    }
+    /// Asks for the word's slot ahead of its lookup.
+    void prefetch(uint32_t hash) const { __builtin_prefetch(&m_table[hash & (m_table.size() - 1)]); }
+
+    uint32_t idOf(std::u16string_view word) { return idOf(word, hashOf(word)); }
+    uint32_t idOf(std::u16string_view word, uint32_t hash) {
+        const size_t mask = m_table.size() - 1;
+        size_t slot = hash & mask;
+        const size_t headUnits = std::min(word.size(), kHeadUnits);
+        for (; m_table[slot].idPlusOne != 0; slot = (slot + 1) & mask) {
+            const Slot& s = m_table[slot];
+            if (s.hash == hash && s.length == word.size() &&
+                std::memcmp(s.head, word.data(), headUnits * sizeof(char16_t)) == 0 &&
+                (word.size() <= kHeadUnits || this->word(s.idPlusOne - 1).substr(kHeadUnits) == word.substr(kHeadUnits)))
+                return s.idPlusOne - 1;
+        }
         const auto id = static_cast<uint32_t>(count());
-        m_text.append(word);
-        m_start.push_back(m_text.size());
-        m_table[slot] = {hash, id + 1};
+        m_words.push_back(word);
+        Slot& made = m_table[slot];
+        made.hash = hash;
+        made.idPlusOne = id + 1;
+        made.length = static_cast<uint32_t>(word.size());
+        std::copy_n(word.data(), headUnits, made.head);
         if (count() * 2 > m_table.size())
             grow();
         return id;
     }
-    size_t count() const { return m_start.size() - 1; }
-    std::u16string_view word(uint32_t id) const {
-        return std::u16string_view(m_text).substr(m_start[id], m_start[id + 1] - m_start[id]);
-    }
+    size_t count() const { return m_words.size(); }
+    std::u16string_view word(uint32_t id) const { return m_words[id]; }
+    /// After the last lookup: gives the table's memory back; the words stay.
+    void releaseTable() { Table().swap(m_table); }
 
 private:
+    // Most hyphenated words fit whole.
+    static constexpr size_t kHeadUnits = 18;
     struct Slot {
         uint32_t hash = 0;
         uint32_t idPlusOne = 0;
+        uint32_t length = 0;
+        char16_t head[kHeadUnits] = {};
     };
+    static_assert(sizeof(Slot) == 48);
+    using Table = std::vector<Slot, LargeAllocator<Slot>>;
+
     void grow() {
-        std::vector<Slot> grown(m_table.size() * 2);
+        Table grown(m_table.size() * 2);
         for (const Slot& s : m_table) {
             if (s.idPlusOne == 0)
                 continue;
@@ -298,15 +327,94 @@ private:
         m_table = std::move(grown);
     }
 
-    std::vector<Slot> m_table = std::vector<Slot>(1024);
-    std::u16string m_text;
-    std::vector<size_t> m_start{0};
+    Table m_table;
+    std::vector<std::u16string_view, LargeAllocator<std::u16string_view>> m_words;
 };
 
+// A pair's record kept for the merge, a million of them: its fields with the page name as a
+// place in the text.
 struct ReadPair {
-    RecordFields fields;
-    uint32_t word;
-    bool located; ///< false for kNoLocationRecord
+    int32_t story, line, footnote, footnoteonpage, table, cell, pageline, bookdoc, inlineframe;
+    uint32_t pageStart; ///< in units from the text's start
+    uint32_t pageLength;
+
+    static ReadPair of(const RecordFields& f, const char16_t* text) {
+        return {f.story, f.line, f.footnote, f.footnoteonpage, f.table, f.cell, f.pageline, f.bookdoc, f.inlineframe,
+                static_cast<uint32_t>(f.page.data() - text), static_cast<uint32_t>(f.page.size())};
+    }
+    RecordFields fields(const char16_t* text) const {
+        return {story, line, footnote, footnoteonpage, table, cell, pageline, bookdoc, inlineframe,
+                std::u16string_view(text + pageStart, pageLength)};
+    }
+};
+using ReadPairs = std::vector<ReadPair, LargeAllocator<ReadPair>>;
+
+// A pair's word and whether its record has a location, apart from the record: the passes that
+// group the pairs read these alone.
+struct PairWord {
+    uint32_t word : 31;
+    uint32_t located : 1; ///< 0 for kNoLocationRecord
+};
+using PairWords = std::vector<PairWord, LargeAllocator<PairWord>>;
+
+// The number in `table` of each of `count` words (wordAt(i)), -1 for the empty word. Each
+// word's slot is asked for a few words ahead of its lookup.
+template <class WordAt>
+std::vector<int32_t> numberWords(DistinctWords& table, uint32_t count, WordAt wordAt) {
+    constexpr uint32_t kAhead = 4;
+    uint32_t hashes[kAhead] = {};
+    for (uint32_t i = 0; i < std::min(kAhead, count); ++i)
+        table.prefetch(hashes[i] = DistinctWords::hashOf(wordAt(i)));
+    std::vector<int32_t> numbers(count, -1);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t hash = hashes[i % kAhead];
+        if (i + kAhead < count)
+            table.prefetch(hashes[i % kAhead] = DistinctWords::hashOf(wordAt(i + kAhead)));
+        const std::u16string_view word = wordAt(i);
+        if (!word.empty())
+            numbers[i] = static_cast<int32_t>(table.idOf(word, hash));
+    }
+    return numbers;
+}
+
+// What one reader gathers from its part of a text: the pairs in file order, their distinct
+// words, those words lowercased (as LowercaseWord does it) side by side in one text, and each
+// lowercased word once.
+struct PartRead {
+    DistinctWords words;
+    ReadPairs pairs;
+    PairWords pairWords; ///< per pair
+
+    std::u16string loweredText;
+    std::vector<size_t> loweredStart;
+    DistinctWords lowercase;
+    std::vector<int32_t> entries; ///< per distinct word, its number in `lowercase` (-1: the empty word)
+
+    /// Also drops the table of `words`, whose lookups are over. `expected`: how many lowercased
+    /// words `lowercase` makes room for before it grows.
+    void lowercaseWords(size_t expected) {
+        // The units of most words are looked up, not asked of the system one by one.
+        static const auto kLowercaseOf = [] {
+            std::array<char16_t, 0x800> lowered;
+            for (size_t unit = 0; unit < lowered.size(); ++unit)
+                lowered[unit] = LowercaseUnit(static_cast<char16_t>(unit));
+            return lowered;
+        }();
+        loweredStart.assign(words.count() + 1, 0);
+        for (uint32_t d = 0; d < words.count(); ++d)
+            loweredStart[d + 1] = loweredStart[d] + words.word(d).size();
+        loweredText.assign(loweredStart.back(), u'\0');
+        char16_t* out = loweredText.data();
+        for (uint32_t d = 0; d < words.count(); ++d)
+            for (const char16_t unit : words.word(d))
+                *out++ = unit < kLowercaseOf.size() ? kLowercaseOf[unit] : LowercaseUnit(unit);
+        words.releaseTable();
+        lowercase = DistinctWords(expected);
+        entries = numberWords(lowercase, static_cast<uint32_t>(words.count()), [&](uint32_t d) { return lowered(d); });
+    }
+    std::u16string_view lowered(uint32_t word) const {
+        return std::u16string_view(loweredText).substr(loweredStart[word], loweredStart[word + 1] - loweredStart[word]);
+    }
 };
 
 std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
@@ -320,14 +428,36 @@ std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
 // them and holding their records in file order; empty words are left out. Ranking the distinct
 // words gives the same groups and order as ranking every entry. The records are made entry by
 // entry in the list's final order, so that the passes over the list find them side by side.
-void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vector<ReadPair>& pairs,
+void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, PartRead* second,
                 const WordCollator& collator) {
-    // Each lowercased word once: the words differing only in case share an entry.
-    DistinctWords lowercase;
-    std::vector<int32_t> loweredOf(words.count(), -1);
-    for (uint32_t d = 0; d < words.count(); ++d)
-        if (!words.word(d).empty())
-            loweredOf[d] = static_cast<int32_t>(lowercase.idOf(LowercaseWord(words.word(d))));
+    // Each lowercased word once: the words differing only in case share an entry. The first
+    // part's lowercased words take in the second's.
+    DistinctWords& lowercase = first.lowercase;
+    const std::vector<int32_t>& firstEntries = first.entries;
+    std::vector<int32_t> secondEntries;
+    if (second) {
+        const std::vector<int32_t> taken =
+            numberWords(lowercase, static_cast<uint32_t>(second->lowercase.count()),
+                        [&](uint32_t l) { return second->lowercase.word(l); });
+        secondEntries.reserve(second->entries.size());
+        for (const int32_t entry : second->entries)
+            secondEntries.push_back(entry < 0 ? -1 : taken[static_cast<size_t>(entry)]);
+        second->lowercase.releaseTable();
+    }
+    // The records made below take the memory of the tables.
+    lowercase.releaseTable();
+    // Every pair in file order with the entry of its word.
+    const auto forEachPair = [&](auto visit) {
+        for (const PairWord pair : first.pairWords)
+            visit(pair, firstEntries[pair.word]);
+        if (second)
+            for (const PairWord pair : second->pairWords)
+                visit(pair, secondEntries[pair.word]);
+    };
+    const auto pairAt = [&, firstCount = first.pairs.size()](size_t p) -> const ReadPair& {
+        return p < firstCount ? first.pairs[p] : second->pairs[p - firstCount];
+    };
+
     TMyStringList lowered;
     lowered.reserve(static_cast<int>(lowercase.count()));
     for (uint32_t l = 0; l < lowercase.count(); ++l)
@@ -342,23 +472,25 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vect
     // Per group, its spelling and (counted, then placed) its located pairs in file order.
     std::vector<int32_t> spelling(groups, -1);
     std::vector<size_t> start(size_t{groups} + 1, 0);
-    for (const ReadPair& pair : pairs) {
-        const int32_t entry = loweredOf[pair.word];
+    forEachPair([&](PairWord pair, int32_t entry) {
         if (entry < 0)
-            continue;
+            return;
         const uint32_t group = ranks[static_cast<size_t>(entry)];
         if (spelling[group] < 0)
             spelling[group] = entry;
         start[group + 1] += pair.located;
-    }
+    });
     for (size_t g = 1; g <= groups; ++g)
         start[g] += start[g - 1];
     std::vector<uint32_t> located(start[groups]);
     {
         std::vector<size_t> next(start.begin(), start.end() - 1);
-        for (size_t p = 0; p < pairs.size(); ++p)
-            if (pairs[p].located && loweredOf[pairs[p].word] >= 0)
-                located[next[ranks[static_cast<size_t>(loweredOf[pairs[p].word])]]++] = static_cast<uint32_t>(p);
+        uint32_t p = 0;
+        forEachPair([&](PairWord pair, int32_t entry) {
+            if (pair.located && entry >= 0)
+                located[next[ranks[static_cast<size_t>(entry)]]++] = p;
+            ++p;
+        });
     }
 
     // The groups in collation order, then as UnbrokenWordOrder of their spellings puts them.
@@ -370,20 +502,26 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vect
                                   static_cast<size_t>(spelling[static_cast<size_t>(b)]));
     });
 
-    // The occurrences of the entries order[from] .. order[to - 1].
+    // The words and occurrences of the entries order[from] .. order[to - 1].
+    std::vector<std::u16string> spellings(groups);
     std::vector<std::unique_ptr<Treclist>> made(groups);
     const auto make = [&](size_t from, size_t to) {
         constexpr size_t kAhead = 8;
         for (size_t i = from; i < to; ++i) {
             const auto g = static_cast<size_t>(order[i]);
+            spellings[i] = lowered.word(spelling[g]);
             if (start[g] == start[g + 1])
                 continue;
             auto occurrences = std::make_unique<Treclist>();
+            occurrences->reserve(static_cast<int>(start[g + 1] - start[g]));
             for (size_t k = start[g]; k < start[g + 1]; ++k) {
-                // The pairs lie in file order: each is asked for ahead.
+                // The pairs lie in file order and their page names in the text: each pair is
+                // asked for ahead, and its page name when the pair has arrived.
+                if (k + 2 * kAhead < located.size())
+                    __builtin_prefetch(&pairAt(located[k + 2 * kAhead]));
                 if (k + kAhead < located.size())
-                    __builtin_prefetch(&pairs[located[k + kAhead]]);
-                occurrences->add(makeRecord(pairs[located[k]].fields));
+                    __builtin_prefetch(text + pairAt(located[k + kAhead]).pageStart);
+                occurrences->add(makeRecord(pairAt(located[k]).fields(text)));
             }
             made[i] = std::move(occurrences);
         }
@@ -396,7 +534,7 @@ void mergePairs(TMyStringList& list, const DistinctWords& words, const std::vect
 
     list.reserve(static_cast<int>(groups));
     for (size_t i = 0; i < groups; ++i)
-        list.add(lowered.word(spelling[static_cast<size_t>(order[i])]), std::move(made[i]));
+        list.add(std::move(spellings[i]), std::move(made[i]));
     list.markMerged(&collator);
 }
 
@@ -410,12 +548,16 @@ enum class PairsEnd { Text, Unreadable, StopPoint };
 // Reads pairs from the first (`word`, `recordLine`) on, until the text ends, a record line is
 // unreadable, or a pair ends at `stopAt`.
 PairsEnd readPairs(LineReader& lines, std::u16string_view word, std::u16string_view recordLine,
-                   const char16_t* stopAt, DistinctWords& words, std::vector<ReadPair>& pairs) {
+                   const char16_t* stopAt, const char16_t* text, PartRead& part) {
     RecordFields fields;
     for (;;) {
+        // The word's slot is fetched while its record line is read.
+        const uint32_t hash = DistinctWords::hashOf(word);
+        part.words.prefetch(hash);
         if (!readRecordFields(recordLine, fields))
             return PairsEnd::Unreadable;
-        pairs.push_back({fields, words.idOf(word), !fields.isNoLocation()});
+        part.pairs.push_back(ReadPair::of(fields, text));
+        part.pairWords.push_back({part.words.idOf(word, hash), !fields.isNoLocation()});
         if (lines.position() == stopAt)
             return PairsEnd::StopPoint;
         if (!lines.next(word) || !lines.next(recordLine))
@@ -423,21 +565,29 @@ PairsEnd readPairs(LineReader& lines, std::u16string_view word, std::u16string_v
     }
 }
 
+// Where the distinct words' table starts: the words of a long list repeat, so most pairs find
+// their word already there.
+constexpr size_t kPairsPerWordGuess = 8;
+
 // A text at least this long is read in two halves at the same time.
 constexpr size_t kSplitUnits = size_t{1} << 16;
 
-// The pairs of the text after `from`, read on a thread of its own.
+// The pairs of the text after `from`, read and their words lowercased on a thread of its own.
 class SecondHalf final {
 public:
-    SecondHalf(const char16_t* from, const char16_t* end, size_t pairsExpected)
-        : m_thread([this, from, end, pairsExpected] {
+    SecondHalf(const char16_t* text, const char16_t* from, const char16_t* end, size_t pairsExpected)
+        : m_thread([this, text, from, end, pairsExpected] {
               try {
-                  m_pairs.reserve(pairsExpected);
+                  m_part.words = DistinctWords(pairsExpected / kPairsPerWordGuess);
+                  m_part.pairs.reserve(pairsExpected);
+                  m_part.pairWords.reserve(pairsExpected);
                   LineReader lines(std::u16string_view(from, static_cast<size_t>(end - from)));
                   std::u16string_view word;
                   std::u16string_view recordLine;
                   if (lines.next(word) && lines.next(recordLine))
-                      m_end = readPairs(lines, word, recordLine, nullptr, m_words, m_pairs);
+                      m_end = readPairs(lines, word, recordLine, nullptr, text, m_part);
+                  if (m_end != PairsEnd::Unreadable)
+                      m_part.lowercaseWords(m_part.words.count() / 2);
               } catch (...) {
                   m_failed = std::current_exception();
               }
@@ -449,24 +599,17 @@ public:
     SecondHalf(const SecondHalf&) = delete;
     SecondHalf& operator=(const SecondHalf&) = delete;
 
-    /// Waits for the reading and adds its pairs to `pairs`, their words numbered in `words`.
-    PairsEnd appendTo(DistinctWords& words, std::vector<ReadPair>& pairs) {
+    /// Waits for the reading; how it ended.
+    PairsEnd finish() {
         m_thread.join();
         if (m_failed)
             std::rethrow_exception(m_failed);
-        std::vector<uint32_t> idOf(m_words.count());
-        for (uint32_t id = 0; id < m_words.count(); ++id)
-            idOf[id] = words.idOf(m_words.word(id));
-        for (ReadPair& pair : m_pairs) {
-            pair.word = idOf[pair.word];
-            pairs.push_back(pair);
-        }
         return m_end;
     }
+    PartRead& part() { return m_part; }
 
 private:
-    DistinctWords m_words;
-    std::vector<ReadPair> m_pairs;
+    PartRead m_part;
     PairsEnd m_end = PairsEnd::Text;
     std::exception_ptr m_failed;
     std::thread m_thread;
@@ -478,9 +621,6 @@ private:
 // middle, counted only when the reading of the first ends a pair right there.
 bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& lines, std::u16string_view word,
                      std::u16string_view recordLine, size_t pairsExpected, const MergeInto& merge) {
-    DistinctWords words;
-    std::vector<ReadPair> pairs;
-    pairs.reserve(pairsExpected);
     const char16_t* const end = text.data() + text.size();
     const char16_t* split = nullptr;
     if (text.size() >= kSplitUnits) {
@@ -490,25 +630,38 @@ bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& 
     }
     std::optional<SecondHalf> second;
     if (split)
-        second.emplace(split, end, pairsExpected / 2 + 1);
-    PairsEnd ended = readPairs(lines, word, recordLine, split, words, pairs);
-    if (ended == PairsEnd::StopPoint)
-        ended = second->appendTo(words, pairs);
-    second.reset();
+        second.emplace(text.data(), split, end, pairsExpected / 2 + 1);
+    PartRead first;
+    first.words = DistinctWords(pairsExpected / kPairsPerWordGuess);
+    first.pairs.reserve(split ? pairsExpected / 2 + 1 : pairsExpected);
+    first.pairWords.reserve(first.pairs.capacity());
+    PairsEnd ended = readPairs(lines, word, recordLine, split, text.data(), first);
+    // The first half's lowercased words take in the second's: room for both.
+    if (ended != PairsEnd::Unreadable)
+        first.lowercaseWords(first.words.count());
+    PartRead* secondPart = nullptr;
+    if (ended == PairsEnd::StopPoint) {
+        ended = second->finish();
+        secondPart = &second->part();
+    }
     if (ended == PairsEnd::Unreadable) {
-        list.reserve(static_cast<int>(pairs.size()));
-        for (const ReadPair& pair : pairs) {
-            std::unique_ptr<Treclist> occurrences;
-            if (pair.located) {
-                occurrences = std::make_unique<Treclist>();
-                occurrences->add(makeRecord(pair.fields));
+        list.reserve(static_cast<int>(first.pairs.size() + (secondPart ? secondPart->pairs.size() : 0)));
+        for (const PartRead* part : {&first, secondPart}) {
+            if (!part)
+                continue;
+            for (size_t p = 0; p < part->pairs.size(); ++p) {
+                std::unique_ptr<Treclist> occurrences;
+                if (part->pairWords[p].located) {
+                    occurrences = std::make_unique<Treclist>();
+                    occurrences->add(makeRecord(part->pairs[p].fields(text.data())));
+                }
+                list.add(std::u16string(part->words.word(part->pairWords[p].word)), std::move(occurrences));
             }
-            list.add(std::u16string(words.word(pair.word)), std::move(occurrences));
         }
         return false;
     }
-    merge.hyphenationCount = static_cast<int>(pairs.size());
-    mergePairs(list, words, pairs, merge.collator);
+    merge.hyphenationCount = static_cast<int>(first.pairs.size() + (secondPart ? secondPart->pairs.size() : 0));
+    mergePairs(list, text.data(), first, secondPart, merge.collator);
     return true;
 }
 

@@ -26,16 +26,20 @@ void Treclist::throwOutOfRange(int index) {
     throw ListError(index);
 }
 
+void Treclist::reserve(int capacity) {
+    if (capacity <= m_capacity)
+        return;
+    auto** grown = new hyphenrec*[static_cast<size_t>(capacity)];
+    std::copy_n(slotArray(), m_count, grown);
+    if (m_capacity > 1)
+        delete[] m_heap;
+    m_heap = grown;
+    m_capacity = capacity;
+}
+
 void Treclist::add(std::unique_ptr<hyphenrec> rec) {
-    if (m_count == m_capacity) {
-        const int32_t capacity = m_capacity * 2;
-        auto** grown = new hyphenrec*[capacity];
-        std::copy_n(slotArray(), m_count, grown);
-        if (m_capacity > 1)
-            delete[] m_heap;
-        m_heap = grown;
-        m_capacity = capacity;
-    }
+    if (m_count == m_capacity)
+        reserve(m_capacity * 2);
     slotArray()[m_count++] = rec.release();
 }
 

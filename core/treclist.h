@@ -24,6 +24,8 @@ public:
     }
     /// Where the record at index lies, to be fetched ahead of use; index must be in range.
     hyphenrec* const* slotAddress(int index) const { return slotArray() + index; }
+    /// Room for `capacity` records in all, so that filling a list of known length grows it once.
+    void reserve(int capacity);
     /// Appends a record at the end and takes it over.
     void add(std::unique_ptr<hyphenrec> rec);
     /// Detaches the record of a slot; the slot stays, holding nothing.

@@ -78,9 +78,10 @@ void TMyStringList::clear() {
 }
 
 void TMyStringList::releaseInAddressOrder() {
-    // After a merge the records of a word lie anywhere in memory; released in list order the
-    // allocator jumps about its whole heap for each one. Sorted by address, the same frees
-    // walk the heap once.
+    // After a merge the records of a word lie anywhere in memory. Released in list order, the
+    // storage would hand them out again in that scattered order, and the heap would jump about
+    // for each list of records. Sorted by address, the same releases walk memory once, and the
+    // next records made lie side by side.
     size_t recordCount = 0;
     size_t listCount = 0;
     for (const Entry& entry : m_entries)

@@ -90,6 +90,29 @@ TEST(Treclist, GrowsBeyondItsInlineSlotAndRemovesInOrder) {
     EXPECT_THROW(list.empty(-1), ListError);
 }
 
+TEST(Treclist, RoomMadeAheadKeepsTheRecordsAlreadyThere) {
+    // Room asked for with the inline slot in use, with the slots on the heap, and less than held.
+    for (const int held : {0, 1, 3}) {
+        for (const int room : {0, 2, 8}) {
+            SCOPED_TRACE(std::to_string(held) + " held, room for " + std::to_string(room));
+            Treclist list;
+            const auto addLine = [&](int line) {
+                auto rec = std::make_unique<hyphenrec>();
+                rec->line = line;
+                list.add(std::move(rec));
+            };
+            for (int i = 0; i < held; ++i)
+                addLine(i);
+            list.reserve(room);
+            for (int i = held; i < 10; ++i)
+                addLine(i);
+            ASSERT_EQ(list.count(), 10);
+            for (int i = 0; i < 10; ++i)
+                EXPECT_EQ(list.record(i)->line, i);
+        }
+    }
+}
+
 TEST(WordList, SortByComparesPreSortIndexes) {
     TMyStringList list;
     for (auto w : {u"c", u"a", u"d", u"b"})
