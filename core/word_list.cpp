@@ -68,6 +68,11 @@ std::unique_ptr<Treclist> TMyStringList::takeOccurrences(int index) {
     return std::move(at(index).occurrences);
 }
 
+// Released as clear() releases them, so that the records a later list makes lie side by side.
+TMyStringList::~TMyStringList() {
+    releaseInAddressOrder();
+}
+
 void TMyStringList::clear() {
     m_mergedBy = nullptr;
     ++m_clearCount;

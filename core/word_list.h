@@ -15,6 +15,7 @@ class WordCollator;
 class TMyStringList final {
 public:
     TMyStringList() = default;
+    ~TMyStringList();
     TMyStringList(const TMyStringList&) = delete;
     TMyStringList& operator=(const TMyStringList&) = delete;
 
