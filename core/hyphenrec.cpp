@@ -8,7 +8,11 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(_WIN32)
+// The cross-built pool crashed in the two-thread merge under wine (the system heap handed a bad
+// pointer); until that is understood, Windows makes each record on its own.
+constexpr bool kPooled = false;
+#elif defined(__SANITIZE_ADDRESS__)
 constexpr bool kPooled = false; // each record on its own, so that a use after release is caught
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
