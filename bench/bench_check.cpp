@@ -106,13 +106,25 @@ const Lines& bookLines() {
     return lines;
 }
 
-/// The options of a check of the book in English, with or without page numbers and the review.
-void checkOptions(ProgramState& state, bool pages, bool review) {
-    state.CollationLocale = "en_US";
-    state.Include.pagenumbers = pages;
-    state.Review.on = review;
-    state.Review.languages.front() = "en_US";
-}
+/// A check of the book as the window's button runs it, on a state of its own: in English, with
+/// or without page numbers and the review.
+struct BookCheck {
+    commands::RowCountView view;
+    ProgramState state{&view};
+    testsupport::NullCheckWindow window;
+    QuietMessages messages;
+
+    BookCheck(bool pages, bool review) {
+        state.CollationLocale = "en_US";
+        state.Include.pagenumbers = pages;
+        state.Review.on = review;
+        state.Review.languages.front() = "en_US";
+    }
+    void run(StandinHost& host) {
+        commands::CheckEnvironment env{state, window, messages, &host};
+        commands::IdboekClick(env);
+    }
+};
 
 void BM_CheckBook(benchmark::State& bench) {
     const bool pages = bench.range(0) != 0;
@@ -128,14 +140,9 @@ void BM_CheckBook(benchmark::State& bench) {
         resetPeak();
         bench.ResumeTiming();
         {
-            commands::RowCountView view;
-            ProgramState state(&view);
-            checkOptions(state, pages, review);
-            testsupport::NullCheckWindow window;
-            QuietMessages messages;
-            commands::CheckEnvironment env{state, window, messages, host.get()};
-            commands::IdboekClick(env);
-            occurrences = state.HyphenationCount;
+            BookCheck check(pages, review);
+            check.run(*host);
+            occurrences = check.state.HyphenationCount;
             bench.PauseTiming();
             peakKb = std::max(peakKb, residentKb("VmHWM") - before);
             bench.ResumeTiming();
@@ -158,18 +165,13 @@ BENCHMARK(BM_CheckBook)
 /// check's noise.
 void BM_ReviewOfBook(benchmark::State& bench) {
     const std::unique_ptr<StandinHost> host = StandinHost::load((bookFolder() / "session.json").string());
-    commands::RowCountView view;
-    ProgramState state(&view);
-    checkOptions(state, true, true);
-    state.DefaultFolder = bookFolder().string() + "/";
-    testsupport::NullCheckWindow window;
-    QuietMessages messages;
-    commands::CheckEnvironment env{state, window, messages, host.get()};
-    commands::IdboekClick(env);
+    BookCheck check(true, true);
+    check.state.DefaultFolder = bookFolder().string() + "/";
+    check.run(*host);
     for (auto _ : bench)
-        commands::ReviewList(state, messages);
-    bench.counters["occurrences"] = state.HyphenationCount;
-    bench.counters["words"] = state.WordList.count();
+        commands::ReviewList(check.state, check.messages);
+    bench.counters["occurrences"] = check.state.HyphenationCount;
+    bench.counters["words"] = check.state.WordList.count();
 }
 BENCHMARK(BM_ReviewOfBook)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -186,15 +188,10 @@ void BM_ReviewShareOfCheck(benchmark::State& bench) {
     } without, with;
     const auto check = [&](bool review) {
         malloc_trim(0);
-        commands::RowCountView view;
-        ProgramState state(&view);
-        checkOptions(state, pages, review);
-        testsupport::NullCheckWindow window;
-        QuietMessages messages;
-        commands::CheckEnvironment env{state, window, messages, host.get()};
+        BookCheck bookCheck(pages, review);
         const auto start = std::chrono::steady_clock::now();
         const std::clock_t cpuStart = std::clock();
-        commands::IdboekClick(env);
+        bookCheck.run(*host);
         Times& times = review ? with : without;
         times.cpu.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
         times.wall.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -247,14 +244,9 @@ void BM_CheckAgainstPython(benchmark::State& bench) {
         const std::clock_t cpuStart = std::clock();
         {
             const std::unique_ptr<StandinHost> host = StandinHost::load((bookFolder() / "session.json").string());
-            commands::RowCountView view;
-            ProgramState state(&view);
-            state.CollationLocale = "en_US";
-            testsupport::NullCheckWindow window;
-            QuietMessages messages;
-            commands::CheckEnvironment env{state, window, messages, host.get()};
-            commands::IdboekClick(env);
-            benchmark::DoNotOptimize(state.WordList.count());
+            BookCheck check(false, false);
+            check.run(*host);
+            benchmark::DoNotOptimize(check.state.WordList.count());
             // A command line ends here, leaving the list and the host to the system.
             ours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
             ourCpu.push_back(static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
