@@ -485,7 +485,13 @@ void ApplyOccurrenceOrder(TMyStringList& list, const EntryRuns& runs) {
     // whose run is already in slot order stays as it is.
     constexpr size_t kAhead = 8;
     const size_t n = runs.start.size() - 1;
+    // Room for the longest run first: nothing below allocates once a slot is emptied, so a
+    // failure cannot leave records out of their list.
+    size_t longest = 0;
+    for (size_t i = 0; i < n; ++i)
+        longest = std::max(longest, runs.start[i + 1] - runs.start[i]);
     std::vector<std::unique_ptr<hyphenrec>> taken;
+    taken.reserve(longest);
     for (size_t i = 0; i < n; ++i) {
         if (i + kAhead < n && runs.start[i + kAhead + 1] - runs.start[i + kAhead] > 1)
             __builtin_prefetch(list.occurrences(static_cast<int>(i + kAhead)));
