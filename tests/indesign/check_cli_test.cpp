@@ -48,7 +48,7 @@ std::string workFileBytes(const std::vector<std::string>& lines) {
 class TempFolder final {
 public:
     explicit TempFolder(const std::string& name)
-        : m_path(fs::temp_directory_path() / ("cesurix-cli-" + name)) {
+        : m_path(cli::temporaryFile("-" + name)) {
         fs::remove_all(m_path);
         fs::create_directories(m_path);
     }
@@ -87,7 +87,7 @@ TEST(CheckCli, DemoBookIsCheckedAndSaved) {
     const fs::path session = fs::path(CESURIX_SOURCE_DIR) / "samples/demo/session.json";
     if (!fs::exists(session))
         GTEST_SKIP() << "no demo session";
-    const fs::path out = fs::temp_directory_path() / "cesurix-check-cli-out";
+    const fs::path out = cli::temporaryFile("-out");
     fs::remove_all(out);
     const CliRun run = runCheck("--session " + quoted(session.string()) + " --pages -q book --save --out " +
                                 quoted(out.string()));
