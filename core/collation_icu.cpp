@@ -1,5 +1,6 @@
 #include "core/collation.h"
 
+#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -77,11 +78,26 @@ void WordCollator::appendSortKey(std::u16string_view word, std::vector<uint8_t>&
 
 namespace core {
 
+namespace {
+
+char16_t lowercaseOfIcu(char16_t unit) {
+    const UChar32 mapped = u_tolower(unit);
+    return mapped <= 0xFFFF ? static_cast<char16_t>(mapped) : unit;
+}
+
+} // namespace
+
 char16_t LowercaseUnit(char16_t unit) {
     if (unit < 0x80)
         return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
-    const UChar32 mapped = u_tolower(unit);
-    return mapped <= 0xFFFF ? static_cast<char16_t>(mapped) : unit;
+    // The letters of most words lie below U+0800: looked up, not asked of ICU one by one.
+    static const auto kLowercaseOf = [] {
+        std::array<char16_t, 0x800> lowered;
+        for (size_t i = 0; i < lowered.size(); ++i)
+            lowered[i] = lowercaseOfIcu(static_cast<char16_t>(i));
+        return lowered;
+    }();
+    return unit < kLowercaseOf.size() ? kLowercaseOf[unit] : lowercaseOfIcu(unit);
 }
 
 } // namespace core

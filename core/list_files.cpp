@@ -1,7 +1,6 @@
 #include "core/list_files.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -393,13 +392,6 @@ struct PartRead {
     /// Also drops the table of `words`, whose lookups are over. `expected`: how many lowercased
     /// words `lowercase` makes room for before it grows.
     void lowercaseWords(size_t expected) {
-        // The units of most words are looked up, not asked of the system one by one.
-        static const auto kLowercaseOf = [] {
-            std::array<char16_t, 0x800> lowered;
-            for (size_t unit = 0; unit < lowered.size(); ++unit)
-                lowered[unit] = LowercaseUnit(static_cast<char16_t>(unit));
-            return lowered;
-        }();
         loweredStart.assign(words.count() + 1, 0);
         for (uint32_t d = 0; d < words.count(); ++d)
             loweredStart[d + 1] = loweredStart[d] + words.word(d).size();
@@ -407,7 +399,7 @@ struct PartRead {
         char16_t* out = loweredText.data();
         for (uint32_t d = 0; d < words.count(); ++d)
             for (const char16_t unit : words.word(d))
-                *out++ = unit < kLowercaseOf.size() ? kLowercaseOf[unit] : LowercaseUnit(unit);
+                *out++ = LowercaseUnit(unit);
         words.releaseTable();
         lowercase = DistinctWords(expected);
         entries = numberWords(lowercase, static_cast<uint32_t>(words.count()), [&](uint32_t d) { return lowered(d); });
