@@ -8,6 +8,7 @@
 
 #include "core/user_locale.h"
 #include "core/word_list.h"
+#include "util/side_by_side.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ struct KeyRef {
     uint32_t distinct;
 };
 
-uint64_t keyPrefix(const uint8_t* key) {
+uint64_t keyPrefix(std::basic_string_view<uint8_t> key) {
     uint64_t prefix = 0;
-    for (int i = 0; i < 8; ++i) {
+    for (size_t i = 0; i < 8 && i < key.size(); ++i) {
         prefix = (prefix << 8) | key[i];
         if (key[i] == 0) {
             prefix <<= 8 * (7 - i);
@@ -66,14 +67,67 @@ std::u16string LowercaseWord(std::u16string_view word) {
     return lower;
 }
 
+SortKeys MakeSortKeys(size_t count, const WordAt& wordAt, const WordCollator& collator,
+                      const WordCollator* beside) {
+    const auto make = [&wordAt](size_t from, size_t to, const WordCollator& by, SortKeys& keys) {
+        keys.start.reserve(to - from + 1);
+        std::u16string word;
+        for (size_t i = from; i < to; ++i) {
+            keys.start.push_back(keys.arena.size());
+            word.clear();
+            wordAt(i, word);
+            by.appendSortKey(word, keys.arena);
+        }
+        keys.start.push_back(keys.arena.size());
+    };
+    SortKeys keys;
+    // Below this the thread costs more than it saves.
+    constexpr size_t kSideBySideWords = 4096;
+    if (!beside || count < kSideBySideWords) {
+        make(0, count, collator, keys);
+        return keys;
+    }
+    const size_t half = count / 2;
+    SortKeys second;
+    util::RunSideBySide([&] { make(0, half, collator, keys); }, [&] { make(half, count, *beside, second); });
+    const size_t shift = keys.arena.size();
+    keys.arena.insert(keys.arena.end(), second.arena.begin(), second.arena.end());
+    keys.start.pop_back();
+    for (const size_t start : second.start)
+        keys.start.push_back(shift + start);
+    return keys;
+}
+
+std::vector<uint32_t> RanksOfKeys(const SortKeys& keys) {
+    const size_t n = keys.count();
+    std::vector<KeyRef> refs(n);
+    for (size_t i = 0; i < n; ++i)
+        refs[i] = {keyPrefix(keys.key(i)), static_cast<uint32_t>(keys.start[i]), static_cast<uint32_t>(i)};
+    const auto* base = reinterpret_cast<const char*>(keys.arena.data());
+    const auto keyLess = [base](const KeyRef& a, const KeyRef& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (prefixHoldsEnd(a.prefix))
+            return false;
+        return std::strcmp(base + a.offset + 8, base + b.offset + 8) < 0;
+    };
+    std::sort(refs.begin(), refs.end(), keyLess);
+    std::vector<uint32_t> ranks(n);
+    uint32_t rank = 0;
+    for (size_t r = 0; r < n; ++r) {
+        if (r > 0 && keyLess(refs[r - 1], refs[r]))
+            ++rank;
+        ranks[refs[r].distinct] = rank;
+    }
+    return ranks;
+}
+
 std::vector<uint32_t> CollationRanks(const TMyStringList& list, const WordCollator& collator) {
     // A checked book repeats each word many times: one key per distinct word, and the entries
     // take the rank of their word.
     const int n = list.count();
     std::vector<uint32_t> entryDistinct(n);
-    std::vector<KeyRef> keys;
     std::vector<std::u16string_view> distinctWords;
-    std::vector<uint8_t> arena;
     // Open addressing with the hash kept in the slot: a million lookups touch little memory.
     struct Slot {
         uint32_t hash = 0;
@@ -90,14 +144,10 @@ std::vector<uint32_t> CollationRanks(const TMyStringList& list, const WordCollat
                (table[slot].hash != hash || distinctWords[table[slot].distinctPlusOne - 1] != w))
             slot = (slot + 1) & mask;
         if (table[slot].distinctPlusOne == 0) {
-            const auto distinct = static_cast<uint32_t>(keys.size());
+            const auto distinct = static_cast<uint32_t>(distinctWords.size());
             table[slot] = {hash, distinct + 1};
             distinctWords.push_back(w);
-            const size_t offset = arena.size();
-            collator.appendSortKey(w, arena);
-            arena.resize(std::max(arena.size(), offset + 8), 0); // room to read the prefix
-            keys.push_back({0, static_cast<uint32_t>(offset), distinct});
-            if (keys.size() * 2 > table.size()) {
+            if (distinctWords.size() * 2 > table.size()) {
                 std::vector<Slot> grown(table.size() * 2);
                 mask = grown.size() - 1;
                 for (const Slot& s : table)
@@ -114,25 +164,8 @@ std::vector<uint32_t> CollationRanks(const TMyStringList& list, const WordCollat
             entryDistinct[i] = table[slot].distinctPlusOne - 1;
         }
     }
-    for (KeyRef& k : keys)
-        k.prefix = keyPrefix(arena.data() + k.offset);
-    const auto* base = reinterpret_cast<const char*>(arena.data());
-    const auto keyLess = [base](const KeyRef& a, const KeyRef& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        if (prefixHoldsEnd(a.prefix))
-            return false;
-        return std::strcmp(base + a.offset + 8, base + b.offset + 8) < 0;
-    };
-    std::sort(keys.begin(), keys.end(), keyLess);
-
-    std::vector<uint32_t> rankOfDistinct(keys.size());
-    uint32_t rank = 0;
-    for (size_t r = 0; r < keys.size(); ++r) {
-        if (r > 0 && keyLess(keys[r - 1], keys[r]))
-            ++rank;
-        rankOfDistinct[keys[r].distinct] = rank;
-    }
+    const std::vector<uint32_t> rankOfDistinct = RanksOfKeys(MakeSortKeys(
+        distinctWords.size(), [&](size_t d, std::u16string& word) { word = distinctWords[d]; }, collator));
     std::vector<uint32_t> ranks(n);
     for (int i = 0; i < n; ++i)
         ranks[i] = rankOfDistinct[entryDistinct[i]];

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +47,27 @@ private:
 class TMyStringList;
 
 namespace core {
+
+/// The sort keys of a row of words, one after another in one arena, each with its terminating 0.
+struct SortKeys {
+    std::vector<uint8_t> arena;
+    std::vector<size_t> start; ///< per word, where its key starts; one more for the end
+
+    size_t count() const { return start.empty() ? 0 : start.size() - 1; }
+    std::basic_string_view<uint8_t> key(size_t i) const { return {arena.data() + start[i], start[i + 1] - start[i]}; }
+};
+
+/// Puts word i of a row into `word` (cleared first).
+using WordAt = std::function<void(size_t i, std::u16string& word)>;
+
+/// The sort keys of `count` words. With `beside`, a collator of the same locale that no other
+/// thread uses, the second half is made on a thread of its own: a key costs about a microsecond.
+SortKeys MakeSortKeys(size_t count, const WordAt& wordAt, const WordCollator& collator,
+                      const WordCollator* beside = nullptr);
+
+/// Per key, the rank of its word in the collation order: equal keys share a rank; ranks count
+/// from 0 without gaps.
+std::vector<uint32_t> RanksOfKeys(const SortKeys& keys);
 
 /// For each entry of the list, the rank of its word in the collation order (case ignored,
 /// ties by case); words equal with case observed share a rank. Ranks count from 0 without gaps.

@@ -454,11 +454,13 @@ void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, Part
     lowered.reserve(static_cast<int>(lowercase.count()));
     for (uint32_t l = 0; l < lowercase.count(); ++l)
         lowered.add(std::u16string(lowercase.word(l)));
-    // The keys of the last ordering step are made meanwhile, with a collator of that thread's own.
-    std::optional<UnbrokenWordKeys> unbrokenKeys;
-    std::vector<uint32_t> ranks;
-    util::RunSideBySide([&] { ranks = CollationRanks(lowered, collator); },
-                        [&] { unbrokenKeys.emplace(lowered, WordCollator(collator.localeName())); });
+    // The words are distinct already. Their keys, and those of the last ordering step, are
+    // made half on a thread with a collator of its own.
+    const WordCollator beside(collator.localeName());
+    const std::vector<uint32_t> ranks = RanksOfKeys(MakeSortKeys(
+        lowered.count(), [&](size_t l, std::u16string& word) { word = lowered.word(static_cast<int>(l)); }, collator,
+        &beside));
+    const UnbrokenWordKeys unbrokenKeys(lowered, collator, &beside);
     const uint32_t groups = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
 
     // Per group, its spelling and (counted, then placed) its located pairs in file order.
@@ -490,7 +492,7 @@ void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, Part
     for (uint32_t group = 0; group < groups; ++group)
         order[group] = static_cast<int>(group);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return unbrokenKeys->less(static_cast<size_t>(spelling[static_cast<size_t>(a)]),
+        return unbrokenKeys.less(static_cast<size_t>(spelling[static_cast<size_t>(a)]),
                                   static_cast<size_t>(spelling[static_cast<size_t>(b)]));
     });
 

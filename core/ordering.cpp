@@ -130,25 +130,23 @@ void sortAndMergeByRank(TMyStringList& list, const WordCollator& collator) {
 
 } // namespace
 
-UnbrokenWordKeys::UnbrokenWordKeys(const TMyStringList& list, const WordCollator& collator)
-    : m_keyStart(static_cast<size_t>(list.count()) + 1), m_breakAt(static_cast<size_t>(list.count())) {
-    std::u16string unbroken;
-    for (int i = 0; i < list.count(); ++i) {
-        const std::u16string_view word = list.word(i);
-        unbroken.clear();
-        size_t& breakAt = m_breakAt[static_cast<size_t>(i)];
-        breakAt = word.size();
-        for (size_t k = 0; k < word.size(); ++k) {
-            if (word[k] == u'!' || word[k] == u'-') {
-                breakAt = std::min(breakAt, k);
-                continue;
+UnbrokenWordKeys::UnbrokenWordKeys(const TMyStringList& list, const WordCollator& collator, const WordCollator* beside)
+    : m_breakAt(static_cast<size_t>(list.count())) {
+    m_keys = core::MakeSortKeys(
+        m_breakAt.size(),
+        [&](size_t i, std::u16string& unbroken) {
+            const std::u16string_view word = list.word(static_cast<int>(i));
+            size_t& breakAt = m_breakAt[i];
+            breakAt = word.size();
+            for (size_t k = 0; k < word.size(); ++k) {
+                if (word[k] == u'!' || word[k] == u'-') {
+                    breakAt = std::min(breakAt, k);
+                    continue;
+                }
+                unbroken += word[k];
             }
-            unbroken += word[k];
-        }
-        m_keyStart[static_cast<size_t>(i)] = m_arena.size();
-        collator.appendSortKey(unbroken, m_arena);
-    }
-    m_keyStart.back() = m_arena.size();
+        },
+        collator, beside);
 }
 
 // The same word broken at different places sorts side by side: by the word without its break

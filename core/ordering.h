@@ -6,8 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/collation.h"
+
 class TMyStringList;
-class WordCollator;
 struct hyphenrec;
 
 namespace core {
@@ -49,20 +50,16 @@ private:
 /// sort, so that a thread with a collator of its own can make them.
 class UnbrokenWordKeys final {
 public:
-    UnbrokenWordKeys(const TMyStringList& list, const WordCollator& collator);
+    /// With `beside` (see MakeSortKeys), half the keys are made on a thread of its own.
+    UnbrokenWordKeys(const TMyStringList& list, const WordCollator& collator, const WordCollator* beside = nullptr);
     /// Whether entry a goes before entry b: by the word without its marks, then by its break.
     bool less(size_t a, size_t b) const {
-        const int byWord = key(a).compare(key(b));
+        const int byWord = m_keys.key(a).compare(m_keys.key(b));
         return byWord != 0 ? byWord < 0 : m_breakAt[a] < m_breakAt[b];
     }
 
 private:
-    std::basic_string_view<uint8_t> key(size_t i) const {
-        return {m_arena.data() + m_keyStart[i], m_keyStart[i + 1] - m_keyStart[i]};
-    }
-
-    std::vector<uint8_t> m_arena;
-    std::vector<size_t> m_keyStart;
+    core::SortKeys m_keys;
     std::vector<size_t> m_breakAt;
 };
 

@@ -139,6 +139,32 @@ TEST(Collation, KeysLongerThanTheFirstGuessAreWhole) {
     EXPECT_GT(keyOf(collator, a).size(), a.size() * 4 + 16) << "longer than the room first tried";
 }
 
+TEST(Collation, KeysMadeInTwoHalvesAreTheKeysMadeInOneAndRankTheWords) {
+    // Enough words for the second half to be made beside: the ordered words behind many
+    // numbers, last first, and every word twice.
+    std::vector<std::u16string> words;
+    for (int number = 999; number >= 0; --number)
+        for (auto it = std::rbegin(kSharedOrder); it != std::rend(kSharedOrder); ++it)
+            words.push_back(utf8ToUtf16(std::to_string(1000 + number)) + it->word);
+    const size_t distinct = words.size();
+    for (size_t i = 0; i < distinct; ++i)
+        words.push_back(words[i]);
+    const WordCollator collator("en_US");
+    const WordCollator beside("en_US");
+    const core::WordAt wordAt = [&](size_t i, std::u16string& word) { word = words[i]; };
+    const core::SortKeys alone = core::MakeSortKeys(words.size(), wordAt, collator);
+    const core::SortKeys split = core::MakeSortKeys(words.size(), wordAt, collator, &beside);
+    ASSERT_EQ(split.count(), words.size());
+    EXPECT_EQ(split.start, alone.start);
+    EXPECT_EQ(split.arena, alone.arena);
+
+    const std::vector<uint32_t> ranks = core::RanksOfKeys(split);
+    for (size_t i = 0; i < distinct; ++i) {
+        EXPECT_EQ(ranks[i], distinct - 1 - i) << utf16ToUtf8(words[i]);
+        EXPECT_EQ(ranks[distinct + i], ranks[i]) << "the same word, the same rank";
+    }
+}
+
 TEST(Collation, EmptyWordsSortFirst) {
     const WordCollator collator("en_US");
     EXPECT_LT(collator.compare(u"", u"a"), 0);
