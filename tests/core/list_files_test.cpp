@@ -284,10 +284,15 @@ TEST_F(ListFiles, MergedLoadInPiecesGivesWhatLoadThenMergeGives) {
         {"a plain list", utf16le(u"Zee!land\r\nb!ak\r\nzee!land\r\n")},
         {"the mark alone", utf16le(u"")},
     };
+    // And pieces that end between the CR and the LF of the first word line, or of the first
+    // record line.
+    const size_t wordEnd = pairs.find(u'\r');
+    const size_t recordEnd = pairs.find(u'\r', wordEnd + 2);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string file = write("in.txt", c.bytes);
-        for (const size_t pieceBytes : {2, 3, 6, 14, 64, 4096}) {
+        for (const size_t pieceBytes : {size_t{2}, size_t{3}, size_t{6}, size_t{14}, size_t{64}, size_t{4096},
+                                        2 * (wordEnd + 1), 2 * (recordEnd + 1)}) {
             SCOPED_TRACE(pieceBytes);
             compareRoads(file, "en_US", pieceBytes);
         }
