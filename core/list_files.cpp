@@ -388,9 +388,7 @@ class DistinctWords final {
 public:
     /// Room for about `expected` words before the table grows.
     explicit DistinctWords(size_t expected = 0) : m_table(std::bit_ceil(std::max<size_t>(1024, 2 * expected))) {
-        m_starts.reserve(expected + 1);
-        m_starts.push_back(0);
-        m_units.reserve(expected * kUsualWordUnits);
+        m_words.reserve(expected);
     }
 
     static uint32_t hashOf(std::u16string_view word) {
@@ -412,8 +410,7 @@ public:
                 return s.idPlusOne - 1;
         }
         const auto id = static_cast<uint32_t>(count());
-        m_units.append(word);
-        m_starts.push_back(static_cast<uint32_t>(m_units.size()));
+        m_words.push_back(keep(word));
         Slot& made = m_table[slot];
         made.hash = hash;
         made.idPlusOne = id + 1;
@@ -423,17 +420,16 @@ public:
             grow();
         return id;
     }
-    size_t count() const { return m_starts.size() - 1; }
-    std::u16string_view word(uint32_t id) const {
-        return std::u16string_view(m_units).substr(m_starts[id], m_starts[id + 1] - m_starts[id]);
-    }
+    size_t count() const { return m_words.size(); }
+    std::u16string_view word(uint32_t id) const { return m_words[id]; }
     /// After the last lookup: gives the table's memory back; the words stay.
     void releaseTable() { Table().swap(m_table); }
 
 private:
     // Most hyphenated words fit whole.
     static constexpr size_t kHeadUnits = 18;
-    static constexpr size_t kUsualWordUnits = 12;
+    // The words are copied into blocks that never move, so that growing copies nothing.
+    static constexpr size_t kBlockUnits = size_t{1} << 15;
     struct Slot {
         uint32_t hash = 0;
         uint32_t idPlusOne = 0;
@@ -456,9 +452,24 @@ private:
         m_table = std::move(grown);
     }
 
+    std::u16string_view keep(std::u16string_view word) {
+        if (word.size() > m_room) {
+            m_room = std::max(kBlockUnits, word.size());
+            m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(m_room));
+            m_free = m_blocks.back().get();
+        }
+        const std::u16string_view kept(m_free, word.size());
+        std::copy(word.begin(), word.end(), m_free);
+        m_free += word.size();
+        m_room -= word.size();
+        return kept;
+    }
+
     Table m_table;
-    std::u16string m_units;         ///< the words one after another
-    std::vector<uint32_t> m_starts; ///< per word where it starts in m_units, then the end
+    std::vector<std::u16string_view, LargeAllocator<std::u16string_view>> m_words;
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t* m_free = nullptr; ///< in the last block
+    size_t m_room = 0;
 };
 
 // A pair's record kept for the merge, a million of them: its fields with the page name as a
