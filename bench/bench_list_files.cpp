@@ -294,6 +294,10 @@ void BM_OpenWorkFileMiddle(benchmark::State& state) {
     const std::string path = workFileWithMiddle(state.range(0) != 0);
     const WordCollator collator("en_US");
     TMyStringList list;
+    // Once untimed, so that neither file pays for the first use of the memory.
+    int unused = 0;
+    core::LoadMergedWorkFile(list, path, unused, collator);
+    list.clear();
     for (auto _ : state) {
         int hyphenations = 0;
         if (!core::LoadMergedWorkFile(list, path, hyphenations, collator) || hyphenations != kOccurrences)
