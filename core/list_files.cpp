@@ -388,7 +388,8 @@ class DistinctWords final {
 public:
     /// Room for about `expected` words before the table grows.
     explicit DistinctWords(size_t expected = 0) : m_table(std::bit_ceil(std::max<size_t>(1024, 2 * expected))) {
-        m_words.reserve(expected);
+        // As many as the table takes before it grows: room not filled is never touched.
+        m_words.reserve(m_table.size() / 2);
     }
 
     static uint32_t hashOf(std::u16string_view word) {
@@ -727,10 +728,10 @@ constexpr size_t kSplitUnits = size_t{1} << 16;
 // own.
 class SecondHalf final {
 public:
-    SecondHalf(const TextSource& source, size_t from, size_t pairsExpected)
-        : m_thread([this, source, from, pairsExpected] {
+    SecondHalf(const TextSource& source, size_t from, size_t pairsExpected, size_t wordsExpected)
+        : m_thread([this, source, from, pairsExpected, wordsExpected] {
               try {
-                  m_part.words = DistinctWords(pairsExpected / kPairsPerWordGuess);
+                  m_part.words = DistinctWords(wordsExpected);
                   m_part.pairs.reserve(pairsExpected);
                   m_part.pairWords.reserve(pairsExpected);
                   PairReader lines(source, from);
@@ -824,13 +825,15 @@ bool loadMergedPairs(TMyStringList& list, const TextSource& source, size_t units
     // more and its lines need not be counted first; shorter pairs grow the room.
     constexpr size_t kUsualPairUnits = 40;
     const size_t pairsExpected = units / kUsualPairUnits + 1;
+    // The words of a list recur all through it: each half meets most of them.
+    const size_t wordsExpected = pairsExpected / kPairsPerWordGuess;
     const size_t split = splitPoint(source, units);
     lines.readUpTo(split);
     std::optional<SecondHalf> second;
     if (split != kNoUnit)
-        second.emplace(source, split, pairsExpected / 2 + 1);
+        second.emplace(source, split, pairsExpected / 2 + 1, wordsExpected);
     PartRead first;
-    first.words = DistinctWords(pairsExpected / kPairsPerWordGuess);
+    first.words = DistinctWords(wordsExpected);
     first.pairs.reserve(split != kNoUnit ? pairsExpected / 2 + 1 : pairsExpected);
     first.pairWords.reserve(first.pairs.capacity());
     PairsEnd ended = readPairs(lines, word, recordLine, split, first);
