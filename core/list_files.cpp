@@ -548,9 +548,9 @@ struct PartRead {
     DistinctWords lowercase;
     std::vector<int32_t> entries; ///< per distinct word, its number in `lowercase` (-1: the empty word)
 
-    /// Also drops the table of `words`, whose lookups are over. `expected`: how many lowercased
-    /// words `lowercase` makes room for before it grows.
-    void lowercaseWords(size_t expected) {
+    /// Also drops the table of `words`, whose lookups are over. `lowercase` has room for as many
+    /// words as `words`, more than lowercasing leaves.
+    void lowercaseWords() {
         loweredStart.assign(words.count() + 1, 0);
         for (uint32_t d = 0; d < words.count(); ++d)
             loweredStart[d + 1] = loweredStart[d] + words.word(d).size();
@@ -560,7 +560,7 @@ struct PartRead {
             for (const char16_t unit : words.word(d))
                 *out++ = LowercaseUnit(unit);
         words.releaseTable();
-        lowercase = DistinctWords(expected);
+        lowercase = DistinctWords(words.count());
         entries = numberWords(lowercase, static_cast<uint32_t>(words.count()), [&](uint32_t d) { return lowered(d); });
     }
     std::u16string_view lowered(uint32_t word) const {
@@ -741,7 +741,7 @@ public:
                       m_end = readPairs(lines, word, recordLine, kNoUnit, m_part);
                   m_part.namePages();
                   if (m_end != PairsEnd::Unreadable)
-                      m_part.lowercaseWords(m_part.words.count() / 2);
+                      m_part.lowercaseWords();
               } catch (...) {
                   m_failed = std::current_exception();
               }
@@ -838,9 +838,9 @@ bool loadMergedPairs(TMyStringList& list, const TextSource& source, size_t units
     first.pairWords.reserve(first.pairs.capacity());
     PairsEnd ended = readPairs(lines, word, recordLine, split, first);
     first.namePages();
-    // The first half's lowercased words take in the second's: room for both.
+    // The first half's lowercased words later take in the second's, mostly the same ones.
     if (ended != PairsEnd::Unreadable)
-        first.lowercaseWords(first.words.count());
+        first.lowercaseWords();
     PartRead* secondPart = nullptr;
     if (ended == PairsEnd::StopPoint) {
         ended = second->finish();
