@@ -263,6 +263,58 @@ void BM_OpenWorkFile(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenWorkFile)->Arg(0)->Arg(1)->ArgName("while_reading")->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The work file of the split list with its first word lengthened until the line after the
+// middle of its text is a record line (inPair) or a word line.
+std::string workFileWithMiddle(bool inPair) {
+    const fs::path path = folder() / (inPair ? "middle_in_pair.txt" : "middle_between_pairs.txt");
+    core::SaveWorkFile(splitList(), path.string());
+    const std::string bytes = fileBytes(path);
+    std::u16string text(bytes.size() / 2 - 1, u'\0');
+    std::memcpy(text.data(), bytes.data() + 2, text.size() * 2);
+    const size_t firstLineEnd = text.find(u'\r');
+    for (size_t padding = 0;; padding += 2) {
+        std::u16string padded = text;
+        padded.insert(firstLineEnd, padding, u'x');
+        const size_t lineStart = padded.find(u'\n', padded.size() / 2) + 1;
+        const std::u16string_view line =
+            std::u16string_view(padded).substr(lineStart, padded.find(u'\r', lineStart) - lineStart);
+        if (core::HasRecordShape(line) == inPair) {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), 2);
+            out.write(reinterpret_cast<const char*>(padded.data()),
+                      static_cast<std::streamsize>(2 * padded.size()));
+            return path.string();
+        }
+    }
+}
+
+// The merged open of two work files alike but for where the middle of the text falls: between
+// two pairs (0) or inside one (1). Both are read in two halves at once, so they take as long.
+void BM_OpenWorkFileMiddle(benchmark::State& state) {
+    const std::string path = workFileWithMiddle(state.range(0) != 0);
+    const WordCollator collator("en_US");
+    TMyStringList list;
+    // Once untimed, so that neither file pays for the first use of the memory.
+    int unused = 0;
+    core::LoadMergedWorkFile(list, path, unused, collator);
+    list.clear();
+    for (auto _ : state) {
+        int hyphenations = 0;
+        if (!core::LoadMergedWorkFile(list, path, hyphenations, collator) || hyphenations != kOccurrences)
+            state.SkipWithError("open failed");
+        state.PauseTiming();
+        list.clear();
+        state.ResumeTiming();
+    }
+    state.SetLabel(state.range(0) != 0 ? "middle inside a pair" : "middle between pairs");
+}
+BENCHMARK(BM_OpenWorkFileMiddle)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("in_pair")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 // The save's page order of a merged million occurrences (150,000 words): the order itself, each
 // word's occurrences grouped from it, and the list put in that order, which after the first
 // iteration finds every word already in order.

@@ -14,9 +14,6 @@
 
 namespace {
 
-// Larger than any list a book can give; a bigger file is refused rather than read whole.
-constexpr int64_t kMaxWorkFileBytes = int64_t{1} << 30;
-
 constexpr size_t kMappedBytes = size_t{4} << 20;
 
 } // namespace
@@ -71,37 +68,42 @@ void FileBytes::reserve(size_t capacity) {
 
 namespace core {
 
-bool readWholeFile(const std::string& path, FileBytes& file) {
+ListFileHandle::~ListFileHandle() {
+    if (m_fd >= 0)
+        util::CloseFile(m_fd);
+}
+
+bool ListFileHandle::open(const std::string& path) {
     // Without blocking: a named pipe would wait in open() for a writer.
-    const int fd = util::OpenFile(path, O_RDONLY | util::kOpenNoWait);
-    if (fd < 0)
+    m_fd = util::OpenFile(path, O_RDONLY | util::kOpenNoWait);
+    if (m_fd < 0)
         return false;
     util::FileStatus info;
-    bool ok = util::StatusOf(fd, info) && info.regular && info.size <= kMaxWorkFileBytes;
-    if (!ok) {
-        util::CloseFile(fd);
+    if (!util::StatusOf(m_fd, info) || !info.regular || info.size > kMaxListFileBytes)
         return false;
+    m_size = info.size;
+    return true;
+}
+
+bool readWholeFile(const ListFileHandle& handle, FileBytes& file) {
+    // One byte more than the file holds, so its end is seen without growing the storage.
+    file.reserve(static_cast<size_t>(handle.size()) + 1);
+    for (;;) {
+        if (file.size == file.capacity())
+            file.reserve(file.capacity() * 2);
+        const int64_t got = util::ReadAt(handle.fd(), file.data() + file.size, file.capacity() - file.size,
+                                         static_cast<int64_t>(file.size));
+        if (got <= 0)
+            return got == 0;
+        file.size += static_cast<size_t>(got);
+        if (file.size > static_cast<size_t>(kMaxListFileBytes))
+            return false;
     }
-    try {
-        // One byte more than the file holds, so its end is seen without growing the storage.
-        file.reserve(static_cast<size_t>(info.size) + 1);
-        while (ok) {
-            if (file.size == file.capacity())
-                file.reserve(file.capacity() * 2);
-            const int64_t got = util::ReadSome(fd, file.data() + file.size, file.capacity() - file.size);
-            if (got <= 0) {
-                ok = got == 0;
-                break;
-            }
-            file.size += static_cast<size_t>(got);
-            ok = file.size <= static_cast<size_t>(kMaxWorkFileBytes);
-        }
-    } catch (...) {
-        util::CloseFile(fd);
-        throw;
-    }
-    util::CloseFile(fd);
-    return ok;
+}
+
+bool readWholeFile(const std::string& path, FileBytes& file) {
+    ListFileHandle handle;
+    return handle.open(path) && readWholeFile(handle, file);
 }
 
 } // namespace core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -52,9 +53,35 @@ struct LargeAllocator {
     friend bool operator==(const LargeAllocator&, const LargeAllocator&) { return true; }
 };
 
-/// Reads the regular file at `path` whole into `file`. False when it cannot be opened or read,
-/// is not a regular file (a pipe is refused without waiting on it) or is larger than any list
-/// a book can give (1 GiB). Throws std::bad_alloc.
+/// Larger than any list a book can give: a bigger file is refused rather than read.
+inline constexpr int64_t kMaxListFileBytes = int64_t{1} << 30;
+
+/// A list file open for reading, closed with this. Its readers read at offsets (util::ReadAt),
+/// so that two threads may read it at once.
+class ListFileHandle final {
+public:
+    ListFileHandle() = default;
+    ListFileHandle(const ListFileHandle&) = delete;
+    ListFileHandle& operator=(const ListFileHandle&) = delete;
+    ~ListFileHandle();
+
+    /// False when the file cannot be opened, is not a regular file (a pipe is refused without
+    /// waiting on it) or is larger than kMaxListFileBytes.
+    bool open(const std::string& path);
+    int fd() const { return m_fd; }
+    /// The size when opened.
+    int64_t size() const { return m_size; }
+
+private:
+    int m_fd = -1;
+    int64_t m_size = 0;
+};
+
+/// Reads an open list file whole into `file`, from its first byte to its end however it grew.
+/// False when a read fails or the file grew beyond kMaxListFileBytes. Throws std::bad_alloc.
+bool readWholeFile(const ListFileHandle& handle, FileBytes& file);
+/// Opens the file at `path` and reads it whole: false as ListFileHandle::open or
+/// readWholeFile gives it. Throws std::bad_alloc.
 bool readWholeFile(const std::string& path, FileBytes& file);
 
 } // namespace core

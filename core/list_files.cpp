@@ -17,6 +17,7 @@
 #include "core/list_prefetch.h"
 #include "core/ordering.h"
 #include "core/word_list.h"
+#include "util/file_io.h"
 #include "util/side_by_side.h"
 #include "util/utf.h"
 
@@ -123,19 +124,33 @@ std::u16string decodeText(std::string_view bytes, int ansiCodePage) {
     return text;
 }
 
+// The first CR, LF or NUL from pos on, or end. Units below 14 are rare in text, so four units
+// at a time are tested for one and only a block that has one is looked at closely.
+const char16_t* skipText(const char16_t* pos, const char16_t* end) {
+    constexpr uint64_t kLanes = 0x0001000100010001;
+    constexpr uint64_t kLaneSigns = kLanes * 0x8000;
+    while (end - pos >= 4) {
+        uint64_t block;
+        std::memcpy(&block, pos, sizeof block);
+        if (((block - kLanes * 14) & ~block & kLaneSigns) != 0)
+            break;
+        pos += 4;
+    }
+    while (pos != end && *pos != u'\r' && *pos != u'\n' && *pos != u'\0')
+        ++pos;
+    return pos;
+}
+
 // Hands out the lines of a text one at a time; a line ends at CR LF, CR or LF, and the text
 // ends at its first NUL.
 class LineReader final {
 public:
     explicit LineReader(std::u16string_view text) : m_pos(text.data()), m_end(text.data() + text.size()) {}
 
-    /// Where the next line starts.
-    const char16_t* position() const { return m_pos; }
-
     bool next(std::u16string_view& line) {
         if (m_pos == m_end || *m_pos == u'\0')
             return false;
-        const char16_t* end = skipText(m_pos);
+        const char16_t* end = skipText(m_pos, m_end);
         line = std::u16string_view(m_pos, static_cast<size_t>(end - m_pos));
         if (end == m_end || *end == u'\0') {
             m_pos = end;
@@ -148,27 +163,136 @@ public:
     }
 
 private:
-    static bool endsLine(char16_t unit) { return unit == u'\r' || unit == u'\n' || unit == u'\0'; }
-
-    // The first CR, LF or NUL from pos on, or the end. Units below 14 are rare in text, so four
-    // units at a time are tested for one and only a block that has one is looked at closely.
-    const char16_t* skipText(const char16_t* pos) const {
-        constexpr uint64_t kLanes = 0x0001000100010001;
-        constexpr uint64_t kLaneSigns = kLanes * 0x8000;
-        while (m_end - pos >= 4) {
-            uint64_t block;
-            std::memcpy(&block, pos, sizeof block);
-            if (((block - kLanes * 14) & ~block & kLaneSigns) != 0)
-                break;
-            pos += 4;
-        }
-        while (pos != m_end && !endsLine(*pos))
-            ++pos;
-        return pos;
-    }
-
     const char16_t* m_pos;
     const char16_t* m_end;
+};
+
+// The text a merged reading takes its pairs from: a text in memory, or the UTF-16LE units of an
+// open file after its byte-order mark.
+struct TextSource {
+    std::u16string_view text; ///< in memory, when fd < 0
+    int fd = -1;
+    size_t pieceUnits = 0; ///< of the file, read at a time
+};
+
+constexpr int64_t kByteOrderMarkBytes = 2;
+
+// No place in a text: no limit, no split.
+constexpr size_t kNoUnit = SIZE_MAX;
+
+// A read of a list file failed, or the file grew beyond any list.
+struct ListReadFailed final : std::exception {};
+
+// Hands out the lines of a text two at a time, as LineReader hands them out. A file's text is
+// read a piece at a time into a buffer of the reader's own, reused: a pair cut by a piece's end
+// is carried over to the next (a pair longer than the buffer grows it), so the whole text never
+// needs fresh memory at once.
+class PairReader final {
+public:
+    /// From unit `from` of the source's text on.
+    PairReader(const TextSource& source, size_t from) : m_fd(source.fd) {
+        if (m_fd < 0) {
+            m_begin = source.text.data();
+            m_pos = m_begin + from;
+            m_end = m_begin + source.text.size();
+            m_atEnd = true;
+            return;
+        }
+        m_capacity = std::max<size_t>(source.pieceUnits, 1);
+        m_storage = std::make_unique_for_overwrite<char16_t[]>(m_capacity);
+        m_begin = m_pos = m_end = m_storage.get();
+        m_beginUnit = from;
+    }
+
+    /// The next two lines, valid until the next call; false when the text ends before both.
+    bool next(std::u16string_view& first, std::u16string_view& second) {
+        for (;;) {
+            const char16_t* pos = m_pos;
+            Line got = line(pos, first);
+            if (got == Line::Whole)
+                got = line(pos, second);
+            if (got == Line::Whole) {
+                m_pos = pos;
+                return true;
+            }
+            if (got == Line::Ended)
+                return false;
+            readMore();
+        }
+    }
+    /// Where the next line starts, in units from the text's start.
+    size_t position() const { return m_beginUnit + static_cast<size_t>(m_pos - m_begin); }
+    /// Reads no further than unit `unit` until a pair goes past it.
+    void readUpTo(size_t unit) { m_readLimit = unit; }
+
+private:
+    enum class Line { Whole, Ended, Cut };
+
+    // The line at pos, pos moved past its end; Cut when the buffer ends before the line does.
+    Line line(const char16_t*& pos, std::u16string_view& text) const {
+        if (pos == m_end)
+            return m_atEnd ? Line::Ended : Line::Cut;
+        if (*pos == u'\0')
+            return Line::Ended;
+        const char16_t* end = skipText(pos, m_end);
+        // A CR last in the buffer may be the first half of a CR LF.
+        if (!m_atEnd && (end == m_end || (*end == u'\r' && end + 1 == m_end)))
+            return Line::Cut;
+        text = std::u16string_view(pos, static_cast<size_t>(end - pos));
+        if (end == m_end || *end == u'\0') {
+            pos = end;
+            return Line::Whole;
+        }
+        if (*end == u'\r' && end + 1 != m_end && end[1] == u'\n')
+            ++end;
+        pos = end + 1;
+        return Line::Whole;
+    }
+
+    // Moves what is not handed out yet to the buffer's start and reads on after it: at least
+    // one byte, or the end of the file.
+    void readMore() {
+        const auto handedOut = static_cast<size_t>(m_pos - m_begin);
+        const size_t kept = m_bytes - 2 * handedOut;
+        char16_t* storage = m_storage.get();
+        if (2 * m_capacity - kept < 2) {
+            auto grown = std::make_unique_for_overwrite<char16_t[]>(2 * m_capacity);
+            std::memcpy(grown.get(), m_pos, kept);
+            m_storage = std::move(grown);
+            m_capacity *= 2;
+            storage = m_storage.get();
+        } else if (handedOut > 0) {
+            std::memmove(storage, m_pos, kept);
+        }
+        m_beginUnit += handedOut;
+        m_bytes = kept;
+        const int64_t offset =
+            kByteOrderMarkBytes + 2 * static_cast<int64_t>(m_beginUnit) + static_cast<int64_t>(kept);
+        size_t wanted = 2 * m_capacity - kept;
+        if (m_readLimit != kNoUnit) {
+            const int64_t limit = kByteOrderMarkBytes + 2 * static_cast<int64_t>(m_readLimit);
+            if (offset < limit)
+                wanted = std::min(wanted, static_cast<size_t>(limit - offset));
+        }
+        const int64_t got = util::ReadAt(m_fd, reinterpret_cast<char*>(storage) + kept, wanted, offset);
+        if (got < 0 || offset + got > kMaxListFileBytes)
+            throw ListReadFailed();
+        m_atEnd = got == 0;
+        m_bytes += static_cast<size_t>(got);
+        m_begin = m_pos = storage;
+        m_end = storage + m_bytes / 2;
+    }
+
+    int m_fd;
+    std::unique_ptr<char16_t[]> m_storage;
+    size_t m_capacity = 0; ///< in units
+    size_t m_bytes = 0;    ///< read into the storage; an odd one waits for its unit's other half
+    const char16_t* m_begin = nullptr;
+    const char16_t* m_pos = nullptr;
+    const char16_t* m_end = nullptr;
+    size_t m_beginUnit = 0; ///< the text's unit at m_begin
+    size_t m_readLimit = kNoUnit;
+    bool m_atEnd = false;
 };
 
 // The lines of a text, at least: the larger of its counts of CR and of LF, exact for a text
@@ -257,14 +381,15 @@ bool readRecordFields(std::u16string_view line, RecordFields& fields) {
 
 const hyphenrec kNoLocation{0, 0, -1, -1, -1, -1, "", -1, -1, -1};
 
-// Each distinct word of a text once, numbered in the order first seen. The words stay where
-// they lie, which must outlive this. A slot holds the word's first units, so that looking up a
-// short word reads its slot alone, not the text far away.
+// Each distinct word of a text once, numbered in the order first seen, copied into storage of
+// its own: the text may be a piece that the next one replaces. A slot holds the word's first
+// units, so that looking up a short word reads its slot alone, not the storage.
 class DistinctWords final {
 public:
     /// Room for about `expected` words before the table grows.
     explicit DistinctWords(size_t expected = 0) : m_table(std::bit_ceil(std::max<size_t>(1024, 2 * expected))) {
-        m_words.reserve(expected);
+        // As many as the table takes before it grows: room not filled is never touched.
+        m_words.reserve(m_table.size() / 2);
     }
 
     static uint32_t hashOf(std::u16string_view word) {
@@ -286,7 +411,7 @@ public:
                 return s.idPlusOne - 1;
         }
         const auto id = static_cast<uint32_t>(count());
-        m_words.push_back(word);
+        m_words.push_back(keep(word));
         Slot& made = m_table[slot];
         made.hash = hash;
         made.idPlusOne = id + 1;
@@ -304,6 +429,8 @@ public:
 private:
     // Most hyphenated words fit whole.
     static constexpr size_t kHeadUnits = 18;
+    // The words are copied into blocks that never move, so that growing copies nothing.
+    static constexpr size_t kBlockUnits = size_t{1} << 15;
     struct Slot {
         uint32_t hash = 0;
         uint32_t idPlusOne = 0;
@@ -326,24 +453,35 @@ private:
         m_table = std::move(grown);
     }
 
+    std::u16string_view keep(std::u16string_view word) {
+        if (word.size() > m_room) {
+            m_room = std::max(kBlockUnits, word.size());
+            m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(m_room));
+            m_free = m_blocks.back().get();
+        }
+        const std::u16string_view kept(m_free, word.size());
+        std::copy(word.begin(), word.end(), m_free);
+        m_free += word.size();
+        m_room -= word.size();
+        return kept;
+    }
+
     Table m_table;
     std::vector<std::u16string_view, LargeAllocator<std::u16string_view>> m_words;
+    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    char16_t* m_free = nullptr; ///< in the last block
+    size_t m_room = 0;
 };
 
 // A pair's record kept for the merge, a million of them: its fields with the page name as a
-// place in the text.
+// number among the few names of its part.
 struct ReadPair {
     int32_t story, line, footnote, footnoteonpage, table, cell, pageline, bookdoc, inlineframe;
-    uint32_t pageStart; ///< in units from the text's start
-    uint32_t pageLength;
+    uint32_t page;
 
-    static ReadPair of(const RecordFields& f, const char16_t* text) {
-        return {f.story, f.line, f.footnote, f.footnoteonpage, f.table, f.cell, f.pageline, f.bookdoc, f.inlineframe,
-                static_cast<uint32_t>(f.page.data() - text), static_cast<uint32_t>(f.page.size())};
-    }
-    RecordFields fields(const char16_t* text) const {
-        return {story, line, footnote, footnoteonpage, table, cell, pageline, bookdoc, inlineframe,
-                std::u16string_view(text + pageStart, pageLength)};
+    static ReadPair of(const RecordFields& f, uint32_t page) {
+        return {f.story, f.line,     f.footnote, f.footnoteonpage, f.table,
+                f.cell,  f.pageline, f.bookdoc,  f.inlineframe,    page};
     }
 };
 using ReadPairs = std::vector<ReadPair, LargeAllocator<ReadPair>>;
@@ -377,21 +515,42 @@ std::vector<int32_t> numberWords(DistinctWords& table, uint32_t count, WordAt wo
 }
 
 // What one reader gathers from its part of a text: the pairs in file order, their distinct
-// words, those words lowercased (as LowercaseWord does it) side by side in one text, and each
-// lowercased word once.
+// words and page names, those words lowercased (as LowercaseWord does it) side by side in one
+// text, and each lowercased word once.
 struct PartRead {
     DistinctWords words;
     ReadPairs pairs;
     PairWords pairWords; ///< per pair
+    DistinctWords pages;
+    std::vector<std::string> pageNames; ///< per page, as a record holds it (namePages)
+    uint32_t lastPage = UINT32_MAX;
+
+    /// The page's number; the pairs of a page mostly follow one another.
+    uint32_t pageOf(std::u16string_view page) {
+        if (lastPage == UINT32_MAX || pages.word(lastPage) != page)
+            lastPage = pages.idOf(page);
+        return lastPage;
+    }
+    /// After the last pageOf.
+    void namePages() {
+        pageNames.resize(pages.count());
+        for (uint32_t p = 0; p < pages.count(); ++p) {
+            const std::u16string_view page = pages.word(p);
+            if (std::all_of(page.begin(), page.end(), [](char16_t unit) { return unit < 0x80; }))
+                pageNames[p].assign(page.begin(), page.end());
+            else
+                pageNames[p] = utf16ToUtf8(page);
+        }
+    }
 
     std::u16string loweredText;
     std::vector<size_t> loweredStart;
     DistinctWords lowercase;
     std::vector<int32_t> entries; ///< per distinct word, its number in `lowercase` (-1: the empty word)
 
-    /// Also drops the table of `words`, whose lookups are over. `expected`: how many lowercased
-    /// words `lowercase` makes room for before it grows.
-    void lowercaseWords(size_t expected) {
+    /// Also drops the table of `words`, whose lookups are over. `lowercase` has room for as many
+    /// words as `words`, more than lowercasing leaves.
+    void lowercaseWords() {
         loweredStart.assign(words.count() + 1, 0);
         for (uint32_t d = 0; d < words.count(); ++d)
             loweredStart[d + 1] = loweredStart[d] + words.word(d).size();
@@ -401,7 +560,7 @@ struct PartRead {
             for (const char16_t unit : words.word(d))
                 *out++ = LowercaseUnit(unit);
         words.releaseTable();
-        lowercase = DistinctWords(expected);
+        lowercase = DistinctWords(words.count());
         entries = numberWords(lowercase, static_cast<uint32_t>(words.count()), [&](uint32_t d) { return lowered(d); });
     }
     std::u16string_view lowered(uint32_t word) const {
@@ -409,10 +568,10 @@ struct PartRead {
     }
 };
 
-std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
-    auto rec = std::make_unique<hyphenrec>();
-    fields.putInto(*rec);
-    return rec;
+std::unique_ptr<hyphenrec> makeRecord(const ReadPair& pair, const std::string& page) {
+    return std::make_unique<hyphenrec>(hyphenrec{pair.story, pair.line, pair.footnote, pair.footnoteonpage,
+                                                 pair.table, pair.cell, page, pair.pageline, pair.bookdoc,
+                                                 pair.inlineframe});
 }
 
 // The read pairs merged as SortAndMerge merges the list of one entry per pair: the pairs of
@@ -420,8 +579,7 @@ std::unique_ptr<hyphenrec> makeRecord(const RecordFields& fields) {
 // them and holding their records in file order; empty words are left out. Ranking the distinct
 // words gives the same groups and order as ranking every entry. The records are made entry by
 // entry in the list's final order, so that the passes over the list find them side by side.
-void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, PartRead* second,
-                const WordCollator& collator) {
+void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const WordCollator& collator) {
     // Each lowercased word once: the words differing only in case share an entry. The first
     // part's lowercased words take in the second's.
     DistinctWords& lowercase = first.lowercase;
@@ -448,6 +606,10 @@ void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, Part
     };
     const auto pairAt = [&, firstCount = first.pairs.size()](size_t p) -> const ReadPair& {
         return p < firstCount ? first.pairs[p] : second->pairs[p - firstCount];
+    };
+    const auto pageAt = [&, firstCount = first.pairs.size()](size_t p,
+                                                             const ReadPair& pair) -> const std::string& {
+        return (p < firstCount ? first : *second).pageNames[pair.page];
     };
 
     TMyStringList lowered;
@@ -509,13 +671,11 @@ void mergePairs(TMyStringList& list, const char16_t* text, PartRead& first, Part
             auto occurrences = std::make_unique<Treclist>();
             occurrences->reserve(static_cast<int>(start[g + 1] - start[g]));
             for (size_t k = start[g]; k < start[g + 1]; ++k) {
-                // The pairs lie in file order and their page names in the text: each pair is
-                // asked for ahead, and its page name when the pair has arrived.
+                // The pairs lie in file order: each is asked for ahead.
                 if (k + 2 * kAhead < located.size())
                     __builtin_prefetch(&pairAt(located[k + 2 * kAhead]));
-                if (k + kAhead < located.size())
-                    __builtin_prefetch(text + pairAt(located[k + kAhead]).pageStart);
-                occurrences->add(makeRecord(pairAt(located[k]).fields(text)));
+                const ReadPair& pair = pairAt(located[k]);
+                occurrences->add(makeRecord(pair, pageAt(located[k], pair)));
             }
             made[i] = std::move(occurrences);
         }
@@ -540,9 +700,9 @@ struct MergeInto {
 enum class PairsEnd { Text, Unreadable, StopPoint };
 
 // Reads pairs from the first (`word`, `recordLine`) on, until the text ends, a record line is
-// unreadable, or a pair ends at `stopAt`.
-PairsEnd readPairs(LineReader& lines, std::u16string_view word, std::u16string_view recordLine,
-                   const char16_t* stopAt, const char16_t* text, PartRead& part) {
+// unreadable, or a pair ends at unit `stopAt`.
+PairsEnd readPairs(PairReader& lines, std::u16string_view word, std::u16string_view recordLine, size_t stopAt,
+                   PartRead& part) {
     RecordFields fields;
     for (;;) {
         // The word's slot is fetched while its record line is read.
@@ -550,11 +710,11 @@ PairsEnd readPairs(LineReader& lines, std::u16string_view word, std::u16string_v
         part.words.prefetch(hash);
         if (!readRecordFields(recordLine, fields))
             return PairsEnd::Unreadable;
-        part.pairs.push_back(ReadPair::of(fields, text));
+        part.pairs.push_back(ReadPair::of(fields, part.pageOf(fields.page)));
         part.pairWords.push_back({part.words.idOf(word, hash), !fields.isNoLocation()});
         if (lines.position() == stopAt)
             return PairsEnd::StopPoint;
-        if (!lines.next(word) || !lines.next(recordLine))
+        if (!lines.next(word, recordLine))
             return PairsEnd::Text;
     }
 }
@@ -566,22 +726,24 @@ constexpr size_t kPairsPerWordGuess = 8;
 // A text at least this long is read in two halves at the same time.
 constexpr size_t kSplitUnits = size_t{1} << 16;
 
-// The pairs of the text after `from`, read and their words lowercased on a thread of its own.
+// The pairs of the text from unit `from` on, read and their words lowercased on a thread of its
+// own.
 class SecondHalf final {
 public:
-    SecondHalf(const char16_t* text, const char16_t* from, const char16_t* end, size_t pairsExpected)
-        : m_thread([this, text, from, end, pairsExpected] {
+    SecondHalf(const TextSource& source, size_t from, size_t pairsExpected, size_t wordsExpected)
+        : m_thread([this, source, from, pairsExpected, wordsExpected] {
               try {
-                  m_part.words = DistinctWords(pairsExpected / kPairsPerWordGuess);
+                  m_part.words = DistinctWords(wordsExpected);
                   m_part.pairs.reserve(pairsExpected);
                   m_part.pairWords.reserve(pairsExpected);
-                  LineReader lines(std::u16string_view(from, static_cast<size_t>(end - from)));
+                  PairReader lines(source, from);
                   std::u16string_view word;
                   std::u16string_view recordLine;
-                  if (lines.next(word) && lines.next(recordLine))
-                      m_end = readPairs(lines, word, recordLine, nullptr, text, m_part);
+                  if (lines.next(word, recordLine))
+                      m_end = readPairs(lines, word, recordLine, kNoUnit, m_part);
+                  m_part.namePages();
                   if (m_end != PairsEnd::Unreadable)
-                      m_part.lowercaseWords(m_part.words.count() / 2);
+                      m_part.lowercaseWords();
               } catch (...) {
                   m_failed = std::current_exception();
               }
@@ -609,30 +771,78 @@ private:
     std::thread m_thread;
 };
 
-// The pairs of a work file from the first (`word`, `recordLine`) on, merged. An unreadable
-// record line leaves the pairs before it as the unmerged reading does, and gives false.
-// A large text is read in two halves at once: the second from the line start after the
-// middle, counted only when the reading of the first ends a pair right there.
-bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& lines, std::u16string_view word,
-                     std::u16string_view recordLine, size_t pairsExpected, const MergeInto& merge) {
-    const char16_t* const end = text.data() + text.size();
-    const char16_t* split = nullptr;
-    if (text.size() >= kSplitUnits) {
-        const size_t lineFeed = text.find(u'\n', text.size() / 2);
-        if (lineFeed != std::u16string_view::npos && lineFeed + 1 < text.size())
-            split = text.data() + lineFeed + 1;
-    }
+// Where the second half of a text of `units` starts, found in `window`, the units from
+// `windowStart` on around the middle: the line start after the first LF from the middle on, or
+// the next line start when the line there has a record's shape and the one before it does not,
+// so that the second half starts a pair. kNoUnit: none in the window.
+size_t splitPoint(std::u16string_view window, size_t windowStart, size_t units) {
+    const size_t middle = units / 2;
+    if (middle < windowStart)
+        return kNoUnit;
+    const size_t lineFeed = window.find(u'\n', middle - windowStart);
+    if (lineFeed == std::u16string_view::npos || windowStart + lineFeed + 1 >= units)
+        return kNoUnit;
+    const size_t split = lineFeed + 1;
+    const size_t beforeEnd = lineFeed > 0 && window[lineFeed - 1] == u'\r' ? lineFeed - 1 : lineFeed;
+    const size_t beforeStart =
+        beforeEnd == 0 ? std::u16string_view::npos : window.find_last_of(u"\r\n", beforeEnd - 1);
+    const size_t afterEnd = window.find_first_of(u"\r\n", split);
+    // Only whole lines tell; the step needs the line end after the next line whole too.
+    if ((beforeStart == std::u16string_view::npos && windowStart > 0) ||
+        afterEnd == std::u16string_view::npos || afterEnd + 1 == window.size())
+        return windowStart + split;
+    const size_t lineStart = beforeStart == std::u16string_view::npos ? 0 : beforeStart + 1;
+    if (!HasRecordShape(window.substr(split, afterEnd - split)) ||
+        HasRecordShape(window.substr(lineStart, beforeEnd - lineStart)))
+        return windowStart + split;
+    const size_t next = afterEnd + (window[afterEnd] == u'\r' && window[afterEnd + 1] == u'\n' ? 2 : 1);
+    return windowStart + next < units ? windowStart + next : windowStart + split;
+}
+
+// splitPoint for the source's text of `units` (a file's as it was opened).
+size_t splitPoint(const TextSource& source, size_t units) {
+    if (units < kSplitUnits)
+        return kNoUnit;
+    if (source.fd < 0)
+        return splitPoint(source.text, 0, units);
+    // Lines are short: the middle's neighbours lie close to it.
+    constexpr size_t kReach = 2048;
+    const size_t windowStart = units / 2 - kReach;
+    std::u16string window(2 * kReach, u'\0');
+    const int64_t got = util::ReadAt(source.fd, window.data(), 2 * window.size(),
+                                     kByteOrderMarkBytes + 2 * static_cast<int64_t>(windowStart));
+    if (got < 0)
+        return kNoUnit;
+    window.resize(static_cast<size_t>(got) / 2);
+    return splitPoint(window, windowStart, units);
+}
+
+// The pairs of a work file of about `units` from the first (`word`, `recordLine`) of `lines` on,
+// merged. An unreadable record line leaves the pairs before it as the unmerged reading does,
+// and gives false. A large text is read in two halves at once, each by its own reader: the
+// second from splitPoint on, counted only when the reading of the first ends a pair right there.
+bool loadMergedPairs(TMyStringList& list, const TextSource& source, size_t units, PairReader& lines,
+                     std::u16string_view word, std::u16string_view recordLine, const MergeInto& merge) {
+    // Room for pairs of a short word and a record line, so that a usual work file needs no
+    // more and its lines need not be counted first; shorter pairs grow the room.
+    constexpr size_t kUsualPairUnits = 40;
+    const size_t pairsExpected = units / kUsualPairUnits + 1;
+    // The words of a list recur all through it: each half meets most of them.
+    const size_t wordsExpected = pairsExpected / kPairsPerWordGuess;
+    const size_t split = splitPoint(source, units);
+    lines.readUpTo(split);
     std::optional<SecondHalf> second;
-    if (split)
-        second.emplace(text.data(), split, end, pairsExpected / 2 + 1);
+    if (split != kNoUnit)
+        second.emplace(source, split, pairsExpected / 2 + 1, wordsExpected);
     PartRead first;
-    first.words = DistinctWords(pairsExpected / kPairsPerWordGuess);
-    first.pairs.reserve(split ? pairsExpected / 2 + 1 : pairsExpected);
+    first.words = DistinctWords(wordsExpected);
+    first.pairs.reserve(split != kNoUnit ? pairsExpected / 2 + 1 : pairsExpected);
     first.pairWords.reserve(first.pairs.capacity());
-    PairsEnd ended = readPairs(lines, word, recordLine, split, text.data(), first);
-    // The first half's lowercased words take in the second's: room for both.
+    PairsEnd ended = readPairs(lines, word, recordLine, split, first);
+    first.namePages();
+    // The first half's lowercased words later take in the second's, mostly the same ones.
     if (ended != PairsEnd::Unreadable)
-        first.lowercaseWords(first.words.count());
+        first.lowercaseWords();
     PartRead* secondPart = nullptr;
     if (ended == PairsEnd::StopPoint) {
         ended = second->finish();
@@ -647,7 +857,7 @@ bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& 
                 std::unique_ptr<Treclist> occurrences;
                 if (part->pairWords[p].located) {
                     occurrences = std::make_unique<Treclist>();
-                    occurrences->add(makeRecord(part->pairs[p].fields(text.data())));
+                    occurrences->add(makeRecord(part->pairs[p], part->pageNames[part->pairs[p].page]));
                 }
                 list.add(std::u16string(part->words.word(part->pairWords[p].word)), std::move(occurrences));
             }
@@ -655,7 +865,7 @@ bool loadMergedPairs(TMyStringList& list, std::u16string_view text, LineReader& 
         return false;
     }
     merge.hyphenationCount = static_cast<int>(first.pairs.size() + (secondPart ? secondPart->pairs.size() : 0));
-    mergePairs(list, text.data(), first, secondPart, merge.collator);
+    mergePairs(list, first, secondPart, merge.collator);
     return true;
 }
 
@@ -679,10 +889,10 @@ bool loadText(TMyStringList& list, std::u16string_view text, const MergeInto* me
         return true;
     }
     if (merge) {
-        // Room for pairs of a short word and a record line, so that a usual work file needs no
-        // more and its lines need not be counted first; shorter pairs grow the room.
-        constexpr size_t kUsualPairUnits = 40;
-        return loadMergedPairs(list, text, lines, word, recordLine, text.size() / kUsualPairUnits + 1, *merge);
+        const TextSource source{text};
+        PairReader pairs(source, 0);
+        pairs.next(word, recordLine);
+        return loadMergedPairs(list, source, text.size(), pairs, word, recordLine, *merge);
     }
     // Two lines a pair; growing the list as it fills would move every entry twice.
     const size_t pairsAtLeast = std::min<size_t>(countLinesAtLeast(text) / 2, INT32_MAX);
@@ -881,11 +1091,36 @@ bool LoadWorkFileBytes(TMyStringList& list, std::string_view bytes, int ansiCode
 
 namespace {
 
-bool loadFile(TMyStringList& list, const std::string& path, int ansiCodePage, const MergeInto* merge) {
+// A merged reading of a UTF-16LE work file reads it in pieces of `pieceBytes`; anything else is
+// read whole.
+bool loadFile(TMyStringList& list, const std::string& path, int ansiCodePage, const MergeInto* merge,
+              size_t pieceBytes) {
     list.clear();
     try {
+        ListFileHandle handle;
+        if (!handle.open(path))
+            return false;
+        if constexpr (std::endian::native == std::endian::little) {
+            char mark[2];
+            if (merge && util::ReadAt(handle.fd(), mark, sizeof mark, 0) == 2 && mark[0] == '\xFF' &&
+                mark[1] == '\xFE') {
+                const TextSource source{{}, handle.fd(), pieceBytes / 2};
+                PairReader lines(source, 0);
+                // The first read no larger than the first pair needs, before the second half's
+                // reader starts.
+                constexpr size_t kFirstReadUnits = 2048;
+                lines.readUpTo(kFirstReadUnits);
+                std::u16string_view word;
+                std::u16string_view recordLine;
+                if (lines.next(word, recordLine) && HasRecordShape(recordLine)) {
+                    const auto units =
+                        static_cast<size_t>(std::max<int64_t>(handle.size() - kByteOrderMarkBytes, 0) / 2);
+                    return loadMergedPairs(list, source, units, lines, word, recordLine, *merge);
+                }
+            }
+        }
         FileBytes file;
-        if (!readWholeFile(path, file))
+        if (!readWholeFile(handle, file))
             return false;
         const std::string_view bytes = file.bytes();
         if constexpr (std::endian::native == std::endian::little) {
@@ -901,13 +1136,13 @@ bool loadFile(TMyStringList& list, const std::string& path, int ansiCodePage, co
 } // namespace
 
 bool LoadWorkFile(TMyStringList& list, const std::string& path, int ansiCodePage) {
-    return loadFile(list, path, ansiCodePage, nullptr);
+    return loadFile(list, path, ansiCodePage, nullptr, 0);
 }
 
 bool LoadMergedWorkFile(TMyStringList& list, const std::string& path, int& hyphenationCount,
-                        const WordCollator& collator, int ansiCodePage) {
+                        const WordCollator& collator, int ansiCodePage, size_t pieceBytes) {
     const MergeInto merge{hyphenationCount, collator};
-    return loadFile(list, path, ansiCodePage, &merge);
+    return loadFile(list, path, ansiCodePage, &merge, pieceBytes);
 }
 
 bool IsWorkFile(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,12 +64,18 @@ void SaveAlphabetic(const TMyStringList& list, const std::string& path);
 /// UTF-8 and other text in the Windows code page `ansiCodePage`. False also when the file
 /// cannot be read or is not a regular file. Never throws.
 bool LoadWorkFile(TMyStringList& list, const std::string& path, int ansiCodePage = 1252);
+/// How much of a UTF-16LE work file LoadMergedWorkFile reads at a time, per reading thread.
+inline constexpr size_t kWorkFilePieceBytes = size_t{1} << 20;
+
 /// As LoadWorkFile followed by SortAndMerge (core/ordering.h) with `collator`: the same list,
 /// count and answer. A work file's pairs are gathered by word as they are read, so that each
 /// distinct word is lowercased and ranked once. A file that is not read whole is left unmerged,
 /// as LoadWorkFile leaves it; so is a plain list, which the caller merges (mergedBy() tells).
+/// A UTF-16LE work file is read `pieceBytes` at a time (a pair longer than that grows the
+/// piece), never whole into memory.
 bool LoadMergedWorkFile(TMyStringList& list, const std::string& path, int& hyphenationCount,
-                        const WordCollator& collator, int ansiCodePage = 1252);
+                        const WordCollator& collator, int ansiCodePage = 1252,
+                        size_t pieceBytes = kWorkFilePieceBytes);
 /// As LoadWorkFile on the bytes of a file.
 bool LoadWorkFileBytes(TMyStringList& list, std::string_view bytes, int ansiCodePage = 1252);
 

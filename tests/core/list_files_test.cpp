@@ -113,7 +113,8 @@ TEST_F(ListFiles, UnreadableRecordLineStopsAndKeepsThePairsBefore) {
     }
 }
 
-// Each entry as "word: story/page/line ..." with every record, for comparing two lists whole.
+// Each entry as "word: story/line/.../inlineframe ..." with every record's ten fields, for
+// comparing two lists whole.
 std::vector<std::string> entriesOf(const TMyStringList& list) {
     std::vector<std::string> entries;
     for (int i = 0; i < list.count(); ++i) {
@@ -123,17 +124,23 @@ std::vector<std::string> entriesOf(const TMyStringList& list) {
             entry += " none";
         for (int k = 0; occurrences && k < occurrences->count(); ++k) {
             const hyphenrec& rec = *occurrences->record(k);
-            entry += " " + std::to_string(rec.story) + "/" + std::to_string(rec.line) + "/" + rec.page + "/" +
-                     std::to_string(rec.pageline) + "/" + std::to_string(rec.inlineframe);
+            entry += " ";
+            for (const int32_t field :
+                 {rec.story, rec.line, rec.footnote, rec.footnoteonpage, rec.table, rec.cell})
+                entry += std::to_string(field) + "/";
+            entry += rec.page;
+            for (const int32_t field : {rec.pageline, rec.bookdoc, rec.inlineframe})
+                entry += "/" + std::to_string(field);
         }
         entries.push_back(std::move(entry));
     }
     return entries;
 }
 
-// Reads the file by LoadMergedWorkFile and by LoadWorkFile then SortAndMerge, and expects the
-// same list, count and answer.
-void compareRoads(const std::string& file, const char* locale) {
+// Reads the file by LoadMergedWorkFile (`pieceBytes` at a time) and by LoadWorkFile then
+// SortAndMerge, and expects the same list, count and answer.
+void compareRoads(const std::string& file, const char* locale,
+                  size_t pieceBytes = core::kWorkFilePieceBytes) {
     const WordCollator collator(locale);
     TMyStringList loaded;
     int loadedCount = -5;
@@ -144,7 +151,7 @@ void compareRoads(const std::string& file, const char* locale) {
 
     TMyStringList merged;
     int mergedCount = -5;
-    EXPECT_EQ(core::LoadMergedWorkFile(merged, file, mergedCount, collator), loadedWhole);
+    EXPECT_EQ(core::LoadMergedWorkFile(merged, file, mergedCount, collator, 1252, pieceBytes), loadedWhole);
     if (loadedWhole && merged.mergedBy() != &collator) {
         ASSERT_TRUE(core::SortAndMerge(merged, mergedCount, collator));
     }
@@ -203,6 +210,7 @@ TEST_F(ListFiles, MergedLoadOfALargeFileGivesWhatLoadThenMergeGives) {
     // Large enough to be read in two halves. The first word's length moves the middle, so that
     // the line after it is a word line in some variants and a record line in others; damaged
     // lines in either half, and a line end that is CR alone, end the reading where they stand.
+    // Each is read in the usual pieces and in pieces far shorter than its pairs.
     std::u16string pairs;
     for (int i = 0; i < 4000; ++i) {
         const int variant = i * 7919 % 601;
@@ -224,7 +232,9 @@ TEST_F(ListFiles, MergedLoadOfALargeFileGivesWhatLoadThenMergeGives) {
         const std::u16string text = u"fir!st" + std::u16string(padding * 5, u'x') + pairs.substr(pairs.find(u"\r\n"));
         const size_t middle = text.find(u'\n', text.size() / 2) + 1;
         wordLineAfterMiddle += std::count(text.begin(), text.begin() + middle, u'\n') % 2 == 0;
-        compareRoads(write("in.txt", utf16le(text)), "en_US");
+        const std::string file = write("in.txt", utf16le(text));
+        compareRoads(file, "en_US");
+        compareRoads(file, "en_US", 48);
     }
     EXPECT_GT(wordLineAfterMiddle, 0);
     EXPECT_LT(wordLineAfterMiddle, 6);
@@ -233,7 +243,59 @@ TEST_F(ListFiles, MergedLoadOfALargeFileGivesWhatLoadThenMergeGives) {
                                        pairs.substr(0, lastQuarter) + u"cr!only\r1:1:1:1:1:1:1:1:1:1\r" +
                                            pairs.substr(lastQuarter)}) {
         SCOPED_TRACE(text.size());
-        compareRoads(write("in.txt", utf16le(text)), "en_US");
+        const std::string file = write("in.txt", utf16le(text));
+        compareRoads(file, "en_US");
+        compareRoads(file, "en_US", 48);
+    }
+}
+
+TEST_F(ListFiles, MergedLoadInPiecesGivesWhatLoadThenMergeGives) {
+    // Pieces of one unit and more cut every line, line end and unit somewhere.
+    const std::u16string pairs =
+        u"hyp!hen\r\n3:12:-1:-1:-1:-1:7:5:-1:-1\r\nré!cord\r\n1:2:4:1:-1:-1:B:12:3:-1:-1\r\n"
+        u"Hyp!hen\r\n" +
+        std::u16string(kNoLocationRecord) +
+        u"\r\n\r\n2:1:-1:-1:2:5:ü:1:-1:-1\r\n"
+        u"hyp!hen\r\n-4:9:-1:-1:-1:-1:7:6:2:0\r\n";
+    const auto withEnds = [&](std::u16string_view end) {
+        std::u16string text;
+        for (const char16_t unit : pairs)
+            if (unit != u'\n')
+                text += unit == u'\r' ? std::u16string(end) : std::u16string(1, unit);
+        return text;
+    };
+    const std::u16string longWord = std::u16string(300, u'w') + u"!x";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"CR LF", utf16le(pairs)},
+        {"LF", utf16le(withEnds(u"\n"))},
+        {"CR", utf16le(withEnds(u"\r"))},
+        {"mixed", utf16le(u"a!b\n1:1:1:1:1:1:1:1:1:1\rc!d\r\n2:2:2:2:2:2:2:2:2:2\ra!b\n3:3:3:3:3:3:3:3:3:3")},
+        {"no line end at the end", utf16le(pairs.substr(0, pairs.size() - 2))},
+        {"a lone word at the end", utf16le(pairs + u"lone!ly")},
+        {"an odd byte at the end", utf16le(pairs) + "x"},
+        {"NUL ends the text",
+         utf16le(pairs + u"x!y\r\n1:1:1:1\0:1:1:1:1:1:1\r\nz!z\r\n1:1:1:1:1:1:1:1:1:1\r\n")},
+        {"a word longer than the pieces",
+         utf16le(pairs + longWord + u"\r\n5:5:-1:-1:-1:-1:x:1:-1:-1\r\n" + pairs)},
+        {"a damaged record line", utf16le(pairs + u"bad!line\r\n1:2:3\r\n" + pairs)},
+        {"a plain list", utf16le(u"Zee!land\r\nb!ak\r\nzee!land\r\n")},
+        {"the mark alone", utf16le(u"")},
+    };
+    // And pieces that end between the CR and the LF of the first word line, or of the first
+    // record line.
+    const size_t wordEnd = pairs.find(u'\r');
+    const size_t recordEnd = pairs.find(u'\r', wordEnd + 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = write("in.txt", c.bytes);
+        for (const size_t pieceBytes : {size_t{2}, size_t{3}, size_t{6}, size_t{14}, size_t{64}, size_t{4096},
+                                        2 * (wordEnd + 1), 2 * (recordEnd + 1)}) {
+            SCOPED_TRACE(pieceBytes);
+            compareRoads(file, "en_US", pieceBytes);
+        }
     }
 }
 
@@ -300,11 +362,16 @@ TEST_F(ListFiles, BadInputNeverThrowsPastTheReader) {
         {"a folder", folder(), false},
         {"missing", path("missing.txt"), false},
     };
+    const WordCollator collator("en_US");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TMyStringList list;
         bool result = !c.expected;
         EXPECT_NO_THROW(result = core::LoadWorkFile(list, c.file));
+        EXPECT_EQ(result, c.expected);
+        int count = 0;
+        result = !c.expected;
+        EXPECT_NO_THROW(result = core::LoadMergedWorkFile(list, c.file, count, collator));
         EXPECT_EQ(result, c.expected);
     }
 }
