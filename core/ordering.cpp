@@ -402,7 +402,8 @@ void sortByKey(std::vector<uint64_t>& keys, std::vector<Value>& values, std::vec
 
 // Turns provisional keys into final ones: rank * lines + line, where `lines` spans the lines
 // present (at most 2^32, so the product fits), which packs a book's keys into two bytes.
-void finishKeys(const PageRanks& ranks, std::vector<uint64_t>& keys) {
+// Returns the highest key.
+uint64_t finishKeys(const PageRanks& ranks, std::vector<uint64_t>& keys) {
     const std::vector<uint32_t> rankOfName = ranks.ranks();
     uint32_t lowest = UINT32_MAX;
     uint32_t highest = 0;
@@ -411,8 +412,34 @@ void finishKeys(const PageRanks& ranks, std::vector<uint64_t>& keys) {
         highest = std::max(highest, static_cast<uint32_t>(key));
     }
     const uint64_t lines = uint64_t{highest} - lowest + 1;
-    for (uint64_t& key : keys)
+    uint64_t top = 0;
+    for (uint64_t& key : keys) {
         key = rankOfName[key >> 32] * lines + (static_cast<uint32_t>(key) - lowest);
+        top = std::max(top, key);
+    }
+    return top;
+}
+
+// Whether keys up to `top` are few enough to be counted, one counter each, in place of sorted
+// a byte at a time: a book's pages times their lines are.
+bool countable(uint64_t top, size_t values) {
+    return top < std::max<uint64_t>(values / 8, uint64_t{1} << 16);
+}
+
+// The stable sort of sortByKey for keys below `top` + 1, in one pass: each value goes straight
+// to its place, found by counting the keys below its own.
+template <typename Value>
+void countByKey(const std::vector<uint64_t>& keys, uint64_t top, std::vector<Value>& values,
+                std::vector<Value>& otherValues) {
+    std::vector<size_t> next(static_cast<size_t>(top) + 2, 0);
+    for (const uint64_t key : keys)
+        ++next[static_cast<size_t>(key) + 1];
+    for (size_t k = 1; k < next.size(); ++k)
+        next[k] += next[k - 1];
+    otherValues.resize(values.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        otherValues[next[static_cast<size_t>(keys[i])]++] = values[i];
+    values.swap(otherValues);
 }
 
 } // namespace
@@ -428,9 +455,12 @@ void SortByPageLine(TMyStringList& list) {
         keys[static_cast<size_t>(i)] = ranks.provisionalKey(firstRecord(list, i));
         order[static_cast<size_t>(i)] = i;
     }
-    finishKeys(ranks, keys);
+    const uint64_t top = finishKeys(ranks, keys);
     std::vector<int> other;
-    sortByKey(keys, order, other);
+    if (countable(top, keys.size()))
+        countByKey(keys, top, order, other);
+    else
+        sortByKey(keys, order, other);
     list.reorder(order);
 }
 
@@ -457,9 +487,12 @@ std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list, std:
             refs.push_back({i, k, rec});
         }
     }
-    finishKeys(ranks, keys);
+    const uint64_t top = finishKeys(ranks, keys);
     std::vector<OccurrenceRef> other;
-    sortByKey(keys, refs, other);
+    if (countable(top, keys.size()))
+        countByKey(keys, top, refs, other);
+    else
+        sortByKey(keys, refs, other);
     if (spare)
         *spare = std::move(other);
     return refs;
