@@ -21,6 +21,7 @@
 #include "commands/save_command.h"
 #include "core/ansi_codepage.h"
 #include "core/list_files.h"
+#include "core/list_prefetch.h"
 #include "core/review.h"
 #include "core/review_patterns.h"
 #include "commands/program_state.h"
@@ -261,8 +262,10 @@ private:
 
 constexpr const char* kFailedCommandNotSaved = "error: The command failed: nothing saved\n";
 
-// One row as printed: the row's text in the list, then the review's flags after a TAB.
+// One row as printed: the row's text in the list, then the review's flags after a TAB. The
+// rows are printed in list order: the records of the rows ahead are asked for meanwhile.
 void appendRow(std::string& out, const ProgramState& state, int row) {
+    core::prefetchAhead(state.WordList, row);
     commands::AppendRowText(out, state, row);
     if (state.Review.on) {
         const uint8_t flags = core::EntryFlags(state.WordList, row) & review::kAllFlags;

@@ -23,8 +23,10 @@
 #include "core/collation.h"
 #include "commands/save_command.h"
 #include "core/list_files.h"
+#include "core/list_prefetch.h"
 #include "core/ordering.h"
 #include "commands/check_commands.h"
+#include "commands/list_commands.h"
 #include "commands/program_state.h"
 #include "tests/support/port_fakes.h"
 #include "util/utf.h"
@@ -278,6 +280,33 @@ void BM_PageOrder(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kOccurrences);
 }
 BENCHMARK(BM_PageOrder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The rows that `cesurix-check` prints for a merged million occurrences (150,000 words): made
+// in UTF-8 straight away, or (for comparison) as the shown UTF-16 text converted row by row;
+// each row's records asked for ahead, as the command line does.
+void BM_RowText(benchmark::State& state) {
+    const bool direct = state.range(0) != 0;
+    ProgramState program;
+    testsupport::NullMessages messages;
+    mergedListToSave(program, messages);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string rows;
+        for (int row = 0; row < program.WordList.count(); ++row) {
+            core::prefetchAhead(program.WordList, row);
+            if (direct)
+                commands::AppendRowText(rows, program, row);
+            else
+                rows += utf16ToUtf8(commands::VSGetText(program, row));
+            rows += '\n';
+        }
+        bytes = rows.size();
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.SetLabel(direct ? "UTF-8 straight away" : "UTF-16, then converted");
+}
+BENCHMARK(BM_RowText)->Arg(0)->Arg(1)->ArgName("direct")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

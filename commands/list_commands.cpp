@@ -119,13 +119,13 @@ void appendRowText(Text& text, const ProgramState& state, int row) {
     appendWord(text, list.word(row), state.HyphenToken);
     if (const Treclist* occurrences = list.occurrences(row)) {
         for (int i = 0; i < occurrences->count(); ++i) {
-            if (i > 0)
-                text.append({';', ' '});
-            // An emptied slot only exists in the middle of a reordering; show it as nothing.
-            if (const hyphenrec* rec = occurrences->record(i)) {
-                text += ' ';
+            // "; " between occurrences, " " before each. An emptied slot only exists in the
+            // middle of a reordering; show it as nothing.
+            static constexpr char kBetweenAndBefore[] = ";  ";
+            const hyphenrec* rec = occurrences->record(i);
+            text.append(kBetweenAndBefore + (i > 0 ? 0 : 2), kBetweenAndBefore + (rec ? 3 : 2));
+            if (rec)
                 core::AppendOccurrenceText(text, *rec, state.Include.pagenumbers);
-            }
         }
     }
 }

@@ -26,12 +26,24 @@ public:
         m_units[m_size++] = static_cast<Unit>(unit);
         return *this;
     }
+    /// Takes an ASCII text of up to kTextUnits units.
+    Units& text(std::string_view ascii) {
+        for (const char c : ascii)
+            m_units[m_size++] = static_cast<Unit>(c);
+        return *this;
+    }
     void appendTo(std::basic_string<Unit>& out) const { out.append(m_units, m_size); }
 
+    static constexpr size_t kTextUnits = 24;
+
 private:
-    Unit m_units[40];
+    Unit m_units[kTextUnits + 40];
     size_t m_size = 0;
 };
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
 // A page name as the UTF-16 text shows it: malformed bytes as U+FFFD.
 void appendPage(std::u16string& out, const std::string& page) {
@@ -39,17 +51,18 @@ void appendPage(std::u16string& out, const std::string& page) {
 }
 
 void appendPage(std::string& out, const std::string& page) {
-    if (std::all_of(page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-        out += page;
-    else
-        out += utf16ToUtf8(utf8ToUtf16(page));
+    out += utf16ToUtf8(utf8ToUtf16(page));
 }
 
 template <typename Unit>
 void appendOccurrence(std::basic_string<Unit>& out, const hyphenrec& rec, bool pagenumbers) {
     Units<Unit> units;
     if (pagenumbers) {
-        appendPage(out, rec.page);
+        // A page name is short and plain as a rule: it goes out with the numbers.
+        if (rec.page.size() <= Units<Unit>::kTextUnits && isAscii(rec.page))
+            units.text(rec.page);
+        else
+            appendPage(out, rec.page);
         units.mark(':').number(rec.pageline);
         if (rec.footnote != -1)
             units.mark('f').number(rec.footnoteonpage).mark(':').number(rec.line);
