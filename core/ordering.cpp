@@ -334,11 +334,9 @@ public:
     /// A key that orders as ComparePageLine; the name's rank is filled in from ranks().
     uint64_t provisionalKey(const hyphenrec* rec) {
         const std::string_view page = rec ? std::string_view(rec->page) : std::string_view();
-        const auto [at, added] = m_nameIndex.try_emplace(page, static_cast<uint32_t>(m_names.size()));
-        if (added)
-            m_names.push_back(page);
+        const uint32_t index = page.size() <= kShortName ? shortNameIndex(page) : nameIndex(page);
         const int32_t line = rec ? rec->pageline : -1;
-        return (uint64_t{at->second} << 32) | static_cast<uint32_t>(static_cast<int64_t>(line) - INT32_MIN);
+        return (uint64_t{index} << 32) | static_cast<uint32_t>(static_cast<int64_t>(line) - INT32_MIN);
     }
 
     /// The rank of each name, by the index its provisional keys hold. Names that pad alike
@@ -362,8 +360,65 @@ public:
     }
 
 private:
+    // Names of up to this many bytes are found by their bytes packed into one integer, in a
+    // table of their own: most page names are, and a million look-ups of them stay in cache.
+    static constexpr size_t kShortName = 7;
+
+    uint32_t nameIndex(std::string_view page) {
+        const auto [at, added] = m_nameIndex.try_emplace(page, static_cast<uint32_t>(m_names.size()));
+        if (added)
+            m_names.push_back(page);
+        return at->second;
+    }
+
+    uint32_t shortNameIndex(std::string_view page) {
+        // The length in the top byte, and the top bit set so that no packed name is 0 (free).
+        uint64_t packed = (uint64_t{0x80} | page.size()) << 56;
+        for (size_t i = 0; i < page.size(); ++i)
+            packed |= uint64_t{static_cast<unsigned char>(page[i])} << (8 * i);
+        for (size_t slot = hashSlot(packed);; slot = (slot + 1) & (m_packed.size() - 1)) {
+            if (m_packed[slot] == packed)
+                return m_packedIndex[slot];
+            if (m_packed[slot] == 0)
+                break;
+        }
+        const uint32_t index = nameIndex(page);
+        if (2 * (m_shortNames + 1) > m_packed.size())
+            growShortNames();
+        size_t slot = hashSlot(packed);
+        while (m_packed[slot] != 0)
+            slot = (slot + 1) & (m_packed.size() - 1);
+        m_packed[slot] = packed;
+        m_packedIndex[slot] = index;
+        ++m_shortNames;
+        return index;
+    }
+
+    size_t hashSlot(uint64_t packed) const {
+        return static_cast<size_t>((packed * 0x9E3779B97F4A7C15u) >> 32) & (m_packed.size() - 1);
+    }
+
+    void growShortNames() {
+        std::vector<uint64_t> packed(2 * m_packed.size(), 0);
+        std::vector<uint32_t> index(packed.size());
+        m_packed.swap(packed);
+        m_packedIndex.swap(index);
+        for (size_t old = 0; old < packed.size(); ++old) {
+            if (packed[old] == 0)
+                continue;
+            size_t slot = hashSlot(packed[old]);
+            while (m_packed[slot] != 0)
+                slot = (slot + 1) & (m_packed.size() - 1);
+            m_packed[slot] = packed[old];
+            m_packedIndex[slot] = index[old];
+        }
+    }
+
     std::unordered_map<std::string_view, uint32_t> m_nameIndex;
     std::vector<std::string_view> m_names;
+    std::vector<uint64_t> m_packed = std::vector<uint64_t>(64, 0); ///< power of two, at most half used
+    std::vector<uint32_t> m_packedIndex = std::vector<uint32_t>(64);
+    size_t m_shortNames = 0;
 };
 
 // Sorts the values by their keys (keys[i] is the key of values[i]), keeping the order of values

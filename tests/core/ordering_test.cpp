@@ -161,6 +161,7 @@ TEST(SortByPageLine, AgreesWithComparePageLineOnTrickyNames) {
     const std::pair<const char*, int> names[] = {
         {"7", 2},  {"07", 1},        {"000007", 2},   {"7", -1}, {"", 3},        {"", -1},  {"1234567", 1},
         {"ix", 4}, {"x\xc3\xa9", 1}, {"\xc3\xa9", 9}, {"7", 2},  {"0000007", 1}, {"-1", 5}, {"07", 1},
+        {"appendix-iv", 2}, {"00000007", 1}, {"appendix-iv", 1},
     };
     const std::pair<const char*, int> farLines[] = {
         {"7", 70000}, {"7", 300}, {"07", 256}, {"7", 70000}, {"ix", -300}, {"08", INT32_MIN}, {"7", INT32_MAX},
