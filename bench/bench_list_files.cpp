@@ -22,6 +22,7 @@
 #include "bench/reference_run.h"
 #include "core/collation.h"
 #include "commands/save_command.h"
+#include "core/list_file_output.h"
 #include "core/list_files.h"
 #include "core/list_prefetch.h"
 #include "core/ordering.h"
@@ -280,6 +281,29 @@ void BM_PageOrder(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kOccurrences);
 }
 BENCHMARK(BM_PageOrder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The text of the save's two reports made from the page order of a merged million occurrences
+// (150,000 words), as the save makes them, into /dev/null: the making alone, without the disk.
+void BM_ReportText(benchmark::State& state) {
+    const bool perPage = state.range(0) != 0;
+    TMyStringList& list = mergedList();
+    std::vector<core::OccurrenceRef> spare;
+    const std::vector<core::OccurrenceRef> order = core::OccurrencesByPageLine(list, &spare);
+    const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), order, std::move(spare));
+    const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    for (auto _ : state) {
+        Utf16Output out(fd);
+        if (perPage)
+            core::writePerPageText(list, order, out);
+        else
+            core::writeAlphabeticText(list, runs, out);
+        out.flush();
+    }
+    ::close(fd);
+    state.SetItemsProcessed(state.iterations() * kOccurrences);
+    state.SetLabel(perPage ? "per page" : "alphabetic");
+}
+BENCHMARK(BM_ReportText)->Arg(1)->Arg(0)->ArgName("per_page")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The rows that `cesurix-check` prints for a merged million occurrences (150,000 words): made
 // in UTF-8 straight away, or (for comparison) as the shown UTF-16 text converted row by row;
