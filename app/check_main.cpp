@@ -21,6 +21,7 @@
 #include "commands/save_command.h"
 #include "core/ansi_codepage.h"
 #include "core/list_files.h"
+#include "core/list_prefetch.h"
 #include "core/review.h"
 #include "core/review_patterns.h"
 #include "commands/program_state.h"
@@ -261,32 +262,11 @@ private:
 
 constexpr const char* kFailedCommandNotSaved = "error: The command failed: nothing saved\n";
 
-/// The save command after the command ran. The window's Save button is off for an empty list,
-/// and a failed command leaves a list that must not replace the files: both are refused with
-/// an error line and false, the files untouched. A kept damaged file is told in the status.
-bool saveAfterCommand(const Options& options, ProgramState& state, CheckWindowPort& window,
-                      const TextMessages& messages, MessagePort& shownMessages) {
-    if (messages.errorShown()) {
-        std::fprintf(stderr, "%s", kFailedCommandNotSaved);
-        return false;
-    }
-    if (state.WordList.count() == 0) {
-        std::fprintf(stderr, "error: The list is empty: nothing saved\n");
-        return false;
-    }
-    if (options.out) {
-        state.DefaultFolder = withTrailingSlash(*options.out);
-        ForceFolders(state.DefaultFolder);
-    }
-    const std::string kept = commands::SaveLists(state, shownMessages);
-    if (!kept.empty())
-        window.ShowStatus(commands::KeptDamagedStatus(kept));
-    return true;
-}
-
-// One row as printed: the row's text in the list, then the review's flags after a TAB.
+// One row as printed: the row's text in the list, then the review's flags after a TAB. The
+// rows are printed in list order: the records of the rows ahead are asked for meanwhile.
 void appendRow(std::string& out, const ProgramState& state, int row) {
-    out += utf16ToUtf8(commands::VSGetText(state, row));
+    core::prefetchAhead(state.WordList, row);
+    commands::AppendRowText(out, state, row);
     if (state.Review.on) {
         const uint8_t flags = core::EntryFlags(state.WordList, row) & review::kAllFlags;
         if (flags)
@@ -299,11 +279,46 @@ void writeOut(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+constexpr int kSideBySideRows = 20'000;
+constexpr size_t kBlockBytes = size_t{64} << 10;
+
+/// The list's rows, put together before they are printed. A long list's second half is put
+/// together on a thread of its own.
+class MadeRows final {
+public:
+    explicit MadeRows(const ProgramState& state) {
+        const int rows = state.WordList.count();
+        const int firstRows = rows >= kSideBySideRows ? rows / 2 : rows;
+        if (firstRows == rows) {
+            make(state, 0, rows, m_first);
+            return;
+        }
+        util::RunSideBySide([&] { make(state, 0, firstRows, m_first); },
+                            [&] { make(state, firstRows, rows, m_second); });
+    }
+
+    void print() const {
+        writeOut(m_first);
+        writeOut(m_second);
+    }
+
+private:
+    static void make(const ProgramState& state, int from, int to, std::string& text) {
+        // Room for the rows as a guess from their first few, so the text is rarely moved.
+        for (int row = from; row < to; ++row) {
+            appendRow(text, state, row);
+            if (row == from + 999)
+                text.reserve(text.size() / 1000 * static_cast<size_t>(to - from) * 9 / 8);
+        }
+    }
+
+    std::string m_first;
+    std::string m_second;
+};
+
 /// The list's rows on stdout. A long list's second half is put together on a thread of its own
 /// while the first is written.
 void printRows(const ProgramState& state) {
-    constexpr int kSideBySideRows = 20'000;
-    constexpr size_t kBlockBytes = size_t{64} << 10;
     const int rows = state.WordList.count();
     const int firstRows = rows >= kSideBySideRows ? rows / 2 : rows;
     const auto writeFirst = [&] {
@@ -327,6 +342,31 @@ void printRows(const ProgramState& state) {
             appendRow(second, state, row);
     });
     writeOut(second);
+}
+
+/// The save command after the command ran. The window's Save button is off for an empty list,
+/// and a failed command leaves a list that must not replace the files: both are refused with
+/// an error line and false, the files untouched. A kept damaged file is told in the status.
+/// The rows are put together into `rows` while the files are still written, once the list
+/// keeps its order, to be printed after the save.
+bool saveAfterCommand(const Options& options, ProgramState& state, CheckWindowPort& window,
+                      const TextMessages& messages, MessagePort& shownMessages, std::optional<MadeRows>& rows) {
+    if (messages.errorShown()) {
+        std::fprintf(stderr, "%s", kFailedCommandNotSaved);
+        return false;
+    }
+    if (state.WordList.count() == 0) {
+        std::fprintf(stderr, "error: The list is empty: nothing saved\n");
+        return false;
+    }
+    if (options.out) {
+        state.DefaultFolder = withTrailingSlash(*options.out);
+        ForceFolders(state.DefaultFolder);
+    }
+    const std::string kept = commands::SaveLists(state, shownMessages, [&] { rows.emplace(state); });
+    if (!kept.empty())
+        window.ShowStatus(commands::KeptDamagedStatus(kept));
+    return true;
 }
 
 bool countCallsWanted(const Options& options) {
@@ -395,6 +435,7 @@ int run(const Options& options) {
     bool escaped = false;
     bool commandDone = false;
     bool saveRefused = false;
+    std::optional<MadeRows> madeRows;
     try {
         if (options.command == "active")
             commands::IDActiefClick(env);
@@ -406,7 +447,7 @@ int run(const Options& options) {
             commands::DropFiles(env, absolutePaths(options.files));
         commandDone = true;
         if (options.save)
-            saveRefused = !saveAfterCommand(options, state, shownWindow, messages, shownMessages);
+            saveRefused = !saveAfterCommand(options, state, shownWindow, messages, shownMessages, madeRows);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "error: %s\n", EscapeControls(error.what()).c_str());
         if (options.save && !commandDone)
@@ -414,7 +455,10 @@ int run(const Options& options) {
         escaped = true;
     }
 
-    printRows(state);
+    if (madeRows)
+        madeRows->print();
+    else
+        printRows(state);
     const int status = escaped || saveRefused || messages.errorShown() ? kExitError : kExitOk;
     // The list, its records and the host's documents are the system's to release: freeing
     // them one by one would only delay the end. Everything written is flushed first.

@@ -22,9 +22,12 @@
 #include "bench/reference_run.h"
 #include "core/collation.h"
 #include "commands/save_command.h"
+#include "core/list_file_output.h"
 #include "core/list_files.h"
+#include "core/list_prefetch.h"
 #include "core/ordering.h"
 #include "commands/check_commands.h"
+#include "commands/list_commands.h"
 #include "commands/program_state.h"
 #include "tests/support/port_fakes.h"
 #include "util/utf.h"
@@ -330,6 +333,56 @@ void BM_PageOrder(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kOccurrences);
 }
 BENCHMARK(BM_PageOrder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The text of the save's two reports made from the page order of a merged million occurrences
+// (150,000 words), as the save makes them, into /dev/null: the making alone, without the disk.
+void BM_ReportText(benchmark::State& state) {
+    const bool perPage = state.range(0) != 0;
+    TMyStringList& list = mergedList();
+    std::vector<core::OccurrenceRef> spare;
+    const std::vector<core::OccurrenceRef> order = core::OccurrencesByPageLine(list, &spare);
+    const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), order, std::move(spare));
+    const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    for (auto _ : state) {
+        Utf16Output out(fd);
+        if (perPage)
+            core::writePerPageText(list, order, out);
+        else
+            core::writeAlphabeticText(list, runs, out);
+        out.flush();
+    }
+    ::close(fd);
+    state.SetItemsProcessed(state.iterations() * kOccurrences);
+    state.SetLabel(perPage ? "per page" : "alphabetic");
+}
+BENCHMARK(BM_ReportText)->Arg(1)->Arg(0)->ArgName("per_page")->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The rows that `cesurix-check` prints for a merged million occurrences (150,000 words): made
+// in UTF-8 straight away, or (for comparison) as the shown UTF-16 text converted row by row;
+// each row's records asked for ahead, as the command line does.
+void BM_RowText(benchmark::State& state) {
+    const bool direct = state.range(0) != 0;
+    ProgramState program;
+    testsupport::NullMessages messages;
+    mergedListToSave(program, messages);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::string rows;
+        for (int row = 0; row < program.WordList.count(); ++row) {
+            core::prefetchAhead(program.WordList, row);
+            if (direct)
+                commands::AppendRowText(rows, program, row);
+            else
+                rows += utf16ToUtf8(commands::VSGetText(program, row));
+            rows += '\n';
+        }
+        bytes = rows.size();
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.SetLabel(direct ? "UTF-8 straight away" : "UTF-16, then converted");
+}
+BENCHMARK(BM_RowText)->Arg(0)->Arg(1)->ArgName("direct")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

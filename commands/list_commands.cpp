@@ -78,25 +78,68 @@ void SetCurrentIndex(ListState& list, int index) {
         SetCurrentRow(list, row);
 }
 
-std::u16string VSGetText(const ProgramState& state, int row) {
-    const TMyStringList& list = state.WordList;
-    if (row < 0 || row >= list.count())
-        return {};
-    std::u16string text = list.word(row);
-    if (state.HyphenToken != u'!')
-        std::replace(text.begin(), text.end(), u'!', state.HyphenToken);
-    if (const Treclist* occurrences = list.occurrences(row)) {
-        for (int i = 0; i < occurrences->count(); ++i) {
-            if (i > 0)
-                text += u"; ";
-            // An emptied slot only exists in the middle of a reordering; show it as nothing.
-            if (const hyphenrec* rec = occurrences->record(i)) {
-                text += u' ';
-                core::AppendOccurrenceText(text, *rec, state.Include.pagenumbers);
+namespace {
+
+void appendWord(std::u16string& text, const std::u16string& word, char16_t token) {
+    const size_t from = text.size();
+    text += word;
+    if (token != u'!')
+        std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), u'!', token);
+}
+
+// As utf16ToUtf8 would give it, straight onto the text: a row's word is no string of its own.
+void appendWord(std::string& text, const std::u16string& word, char16_t token) {
+    const auto shown = [token](char16_t unit) { return unit == u'!' ? token : unit; };
+    for (size_t i = 0; i < word.size(); ++i) {
+        char32_t c = shown(word[i]);
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            const char32_t next = i + 1 < word.size() ? shown(word[i + 1]) : 0;
+            if (c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
+                ++i;
+            } else {
+                c = 0xFFFD;
             }
         }
+        appendUtf8(text, c);
     }
+}
+
+// The one maker of a row's text, in either encoding, so that the window and the printed
+// rows cannot differ.
+template <typename Text>
+void appendRowText(Text& text, const ProgramState& state, int row) {
+    const TMyStringList& list = state.WordList;
+    if (row < 0 || row >= list.count())
+        return;
+    appendWord(text, list.word(row), state.HyphenToken);
+    if (const Treclist* occurrences = list.occurrences(row)) {
+        for (int i = 0; i < occurrences->count(); ++i) {
+            // "; " between occurrences, " " before each. An emptied slot only exists in the
+            // middle of a reordering; show it as nothing.
+            static constexpr char kBetweenAndBefore[] = ";  ";
+            const hyphenrec* rec = occurrences->record(i);
+            text.append(kBetweenAndBefore + (i > 0 ? 0 : 2), kBetweenAndBefore + (rec ? 3 : 2));
+            if (rec)
+                core::AppendOccurrenceText(text, *rec, state.Include.pagenumbers);
+        }
+    }
+}
+
+} // namespace
+
+std::u16string VSGetText(const ProgramState& state, int row) {
+    std::u16string text;
+    appendRowText(text, state, row);
     return text;
+}
+
+void AppendRowText(std::string& out, const ProgramState& state, int row) {
+    appendRowText(out, state, row);
 }
 
 std::string ListStatusText(const ProgramState& state) {

@@ -31,6 +31,8 @@ inline constexpr int kDeletedWordsMax = 25;
 /// on, else " story:[f footnote:]line", joined by "; ". A row past the end of the list
 /// (a view not yet told of a shorter list) gives an empty text.
 std::u16string VSGetText(const ProgramState& state, int row);
+/// VSGetText's text in UTF-8, appended to `out`.
+void AppendRowText(std::string& out, const ProgramState& state, int row);
 
 /// The status line of a list shown: "N words in list; M hyphenations" with what the review
 /// adds and, while the filter hides words, "; K shown"; "No hyphenated words" when empty.

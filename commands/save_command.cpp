@@ -71,7 +71,7 @@ bool allSlotsHold(const TMyStringList& list) {
 
 namespace commands {
 
-std::string SaveLists(ProgramState& state, MessagePort& messages) {
+std::string SaveLists(ProgramState& state, MessagePort& messages, const std::function<void()>& listDone) {
     const std::string& folder = state.DefaultFolder;
     core::removeStaleTemporaries(folder, {kWorkFileName, kPerPageFileName, kAlphabeticFileName});
     if (state.Review.on)
@@ -100,6 +100,8 @@ std::string SaveLists(ProgramState& state, MessagePort& messages) {
         if (files.awaitStarted(1)) {
             core::ApplyOccurrenceOrder(list, runs);
             state.HyphenationCount = core::SplitCount(list);
+            if (listDone)
+                listDone();
         }
         files.finishWrites();
     } else {
@@ -109,8 +111,10 @@ std::string SaveLists(ProgramState& state, MessagePort& messages) {
         files.write(folder + kPerPageFileName, [&list](Utf16Output& out) { core::writePerPageText(list, out); });
         SaveReviewFiles(state, files, messages);
         commands::SortAndMerge(state, messages);
-        files.write(folder + kAlphabeticFileName,
-                    [&list](Utf16Output& out) { core::writeAlphabeticText(list, out); });
+        files.startWrite(folder + kAlphabeticFileName,
+                         [&list](Utf16Output& out) { core::writeAlphabeticText(list, out); });
+        if (listDone)
+            listDone();
     }
     std::string kept = files.commit(state.DamagedFiles);
     if (list.count() != countBefore && state.Showlist)

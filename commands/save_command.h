@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class MessagePort;
@@ -18,9 +19,12 @@ namespace commands {
 /// that name is taken), and leaves state.DamagedFiles once replaced.
 /// Words without occurrences that the merge would drop anyway (an empty word, a word that
 /// another entry also holds) are left out first, so the work file opens as the list shown.
+/// `listDone`, when given, is called (on this thread) once the list has the order it keeps,
+/// while the files may still be written: the list does not change after it, whether the save
+/// then succeeds or fails. A save that fails before that point does not call it.
 /// Throws ListFileError naming the file that could not be written.
 /// Returns the path of the kept damaged file, empty when none was kept.
-std::string SaveLists(ProgramState& state, MessagePort& messages);
+std::string SaveLists(ProgramState& state, MessagePort& messages, const std::function<void()>& listDone = {});
 
 /// The status text after a save that kept a damaged file as `keptPath`.
 std::string KeptDamagedStatus(const std::string& keptPath);

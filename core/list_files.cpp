@@ -1048,11 +1048,26 @@ void writeAlphabeticText(const TMyStringList& list, Utf16Output& out) {
 }
 
 void writeAlphabeticText(const TMyStringList& list, const EntryRuns& runs, Utf16Output& out) {
+    // The records lie anywhere: each is asked for this many occurrences ahead of its turn, and
+    // each word a few entries ahead.
+    constexpr size_t kRecordsAhead = 16;
+    constexpr size_t kWordsAhead = 4;
     const size_t n = runs.start.size() - 1;
+    const size_t total = runs.refs.size();
+    const OccurrenceRef* refs = runs.refs.data();
+    for (size_t r = 0; r < kRecordsAhead && r < total; ++r)
+        __builtin_prefetch(refs[r].rec);
     for (size_t i = 0; i < n; ++i) {
-        const OccurrenceRef* run = runs.refs.data() + runs.start[i];
+        if (i + kWordsAhead < n)
+            __builtin_prefetch(list.word(static_cast<int>(i + kWordsAhead)).data());
+        const OccurrenceRef* run = refs + runs.start[i];
         putAlphabeticLine(out, list.word(static_cast<int>(i)), static_cast<int>(runs.start[i + 1] - runs.start[i]),
-                          [run](int k) { return run[k].rec; });
+                          [run, refs, total](int k) {
+                              const size_t ahead = static_cast<size_t>(run + k - refs) + kRecordsAhead;
+                              if (ahead < total)
+                                  __builtin_prefetch(refs[ahead].rec);
+                              return run[k].rec;
+                          });
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/occurrence_text.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "core/hyphenrec.h"
@@ -11,48 +12,83 @@ namespace {
 
 // The numbers and marks of an occurrence's text, put side by side and appended at once: the
 // list shows a million of them.
+template <typename Unit>
 class Units final {
 public:
     Units& number(int32_t value) {
         char digits[12];
         const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
         for (const char* d = digits; d != end; ++d)
-            m_units[m_size++] = static_cast<char16_t>(*d);
+            m_units[m_size++] = static_cast<Unit>(*d);
         return *this;
     }
-    Units& mark(char16_t unit) {
-        m_units[m_size++] = unit;
+    Units& mark(char unit) {
+        m_units[m_size++] = static_cast<Unit>(unit);
         return *this;
     }
-    void appendTo(std::u16string& out) const { out.append(m_units, m_size); }
+    /// Takes an ASCII text of up to kTextUnits units.
+    Units& text(std::string_view ascii) {
+        for (const char c : ascii)
+            m_units[m_size++] = static_cast<Unit>(c);
+        return *this;
+    }
+    void appendTo(std::basic_string<Unit>& out) const { out.append(m_units, m_size); }
+
+    static constexpr size_t kTextUnits = 24;
 
 private:
-    char16_t m_units[40];
+    Unit m_units[kTextUnits + 40];
     size_t m_size = 0;
 };
 
-} // namespace
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 
-void AppendOccurrenceText(std::u16string& out, const hyphenrec& rec, bool pagenumbers) {
-    Units units;
+// A page name as the UTF-16 text shows it: malformed bytes as U+FFFD.
+void appendPage(std::u16string& out, const std::string& page) {
+    appendUtf8ToUtf16(out, page);
+}
+
+void appendPage(std::string& out, const std::string& page) {
+    out += utf16ToUtf8(utf8ToUtf16(page));
+}
+
+template <typename Unit>
+void appendOccurrence(std::basic_string<Unit>& out, const hyphenrec& rec, bool pagenumbers) {
+    Units<Unit> units;
     if (pagenumbers) {
-        appendUtf8ToUtf16(out, rec.page);
-        units.mark(u':').number(rec.pageline);
+        // A page name is short and plain as a rule: it goes out with the numbers.
+        if (rec.page.size() <= Units<Unit>::kTextUnits && isAscii(rec.page))
+            units.text(rec.page);
+        else
+            appendPage(out, rec.page);
+        units.mark(':').number(rec.pageline);
         if (rec.footnote != -1)
-            units.mark(u'f').number(rec.footnoteonpage).mark(u':').number(rec.line);
+            units.mark('f').number(rec.footnoteonpage).mark(':').number(rec.line);
     } else {
-        units.number(rec.story).mark(u':');
+        units.number(rec.story).mark(':');
         if (rec.footnote != -1)
-            units.mark(u'f').number(rec.footnote).mark(u':');
+            units.mark('f').number(rec.footnote).mark(':');
         units.number(rec.line);
     }
     units.appendTo(out);
 }
 
+} // namespace
+
+void AppendOccurrenceText(std::u16string& out, const hyphenrec& rec, bool pagenumbers) {
+    appendOccurrence(out, rec, pagenumbers);
+}
+
+void AppendOccurrenceText(std::string& out, const hyphenrec& rec, bool pagenumbers) {
+    appendOccurrence(out, rec, pagenumbers);
+}
+
 std::string OccurrenceText(const hyphenrec& rec, bool pagenumbers) {
-    std::u16string text;
+    std::string text;
     AppendOccurrenceText(text, rec, pagenumbers);
-    return utf16ToUtf8(text);
+    return text;
 }
 
 } // namespace core

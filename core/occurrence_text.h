@@ -11,7 +11,8 @@ namespace core {
 /// ("12:30f1:2"); without: "story:", for a footnote "f footnote:", then the line ("3:f2:4").
 /// Table and cell do not appear.
 std::string OccurrenceText(const hyphenrec& rec, bool pagenumbers);
-/// The same text in UTF-16, appended to `out`.
+/// The same text appended to `out`, in UTF-16 or UTF-8.
 void AppendOccurrenceText(std::u16string& out, const hyphenrec& rec, bool pagenumbers);
+void AppendOccurrenceText(std::string& out, const hyphenrec& rec, bool pagenumbers);
 
 } // namespace core

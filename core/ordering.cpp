@@ -332,11 +332,9 @@ public:
     /// A key that orders as ComparePageLine; the name's rank is filled in from ranks().
     uint64_t provisionalKey(const hyphenrec* rec) {
         const std::string_view page = rec ? std::string_view(rec->page) : std::string_view();
-        const auto [at, added] = m_nameIndex.try_emplace(page, static_cast<uint32_t>(m_names.size()));
-        if (added)
-            m_names.push_back(page);
+        const uint32_t index = page.size() <= kShortName ? shortNameIndex(page) : nameIndex(page);
         const int32_t line = rec ? rec->pageline : -1;
-        return (uint64_t{at->second} << 32) | static_cast<uint32_t>(static_cast<int64_t>(line) - INT32_MIN);
+        return (uint64_t{index} << 32) | static_cast<uint32_t>(static_cast<int64_t>(line) - INT32_MIN);
     }
 
     /// The rank of each name, by the index its provisional keys hold. Names that pad alike
@@ -360,8 +358,65 @@ public:
     }
 
 private:
+    // Names of up to this many bytes are found by their bytes packed into one integer, in a
+    // table of their own: most page names are, and a million look-ups of them stay in cache.
+    static constexpr size_t kShortName = 7;
+
+    uint32_t nameIndex(std::string_view page) {
+        const auto [at, added] = m_nameIndex.try_emplace(page, static_cast<uint32_t>(m_names.size()));
+        if (added)
+            m_names.push_back(page);
+        return at->second;
+    }
+
+    uint32_t shortNameIndex(std::string_view page) {
+        // The length in the top byte, and the top bit set so that no packed name is 0 (free).
+        uint64_t packed = (uint64_t{0x80} | page.size()) << 56;
+        for (size_t i = 0; i < page.size(); ++i)
+            packed |= uint64_t{static_cast<unsigned char>(page[i])} << (8 * i);
+        for (size_t slot = hashSlot(packed);; slot = (slot + 1) & (m_packed.size() - 1)) {
+            if (m_packed[slot] == packed)
+                return m_packedIndex[slot];
+            if (m_packed[slot] == 0)
+                break;
+        }
+        const uint32_t index = nameIndex(page);
+        if (2 * (m_shortNames + 1) > m_packed.size())
+            growShortNames();
+        size_t slot = hashSlot(packed);
+        while (m_packed[slot] != 0)
+            slot = (slot + 1) & (m_packed.size() - 1);
+        m_packed[slot] = packed;
+        m_packedIndex[slot] = index;
+        ++m_shortNames;
+        return index;
+    }
+
+    size_t hashSlot(uint64_t packed) const {
+        return static_cast<size_t>((packed * 0x9E3779B97F4A7C15u) >> 32) & (m_packed.size() - 1);
+    }
+
+    void growShortNames() {
+        std::vector<uint64_t> packed(2 * m_packed.size(), 0);
+        std::vector<uint32_t> index(packed.size());
+        m_packed.swap(packed);
+        m_packedIndex.swap(index);
+        for (size_t old = 0; old < packed.size(); ++old) {
+            if (packed[old] == 0)
+                continue;
+            size_t slot = hashSlot(packed[old]);
+            while (m_packed[slot] != 0)
+                slot = (slot + 1) & (m_packed.size() - 1);
+            m_packed[slot] = packed[old];
+            m_packedIndex[slot] = index[old];
+        }
+    }
+
     std::unordered_map<std::string_view, uint32_t> m_nameIndex;
     std::vector<std::string_view> m_names;
+    std::vector<uint64_t> m_packed = std::vector<uint64_t>(64, 0); ///< power of two, at most half used
+    std::vector<uint32_t> m_packedIndex = std::vector<uint32_t>(64);
+    size_t m_shortNames = 0;
 };
 
 // Sorts the values by their keys (keys[i] is the key of values[i]), keeping the order of values
@@ -400,7 +455,8 @@ void sortByKey(std::vector<uint64_t>& keys, std::vector<Value>& values, std::vec
 
 // Turns provisional keys into final ones: rank * lines + line, where `lines` spans the lines
 // present (at most 2^32, so the product fits), which packs a book's keys into two bytes.
-void finishKeys(const PageRanks& ranks, std::vector<uint64_t>& keys) {
+// Returns the highest key.
+uint64_t finishKeys(const PageRanks& ranks, std::vector<uint64_t>& keys) {
     const std::vector<uint32_t> rankOfName = ranks.ranks();
     uint32_t lowest = UINT32_MAX;
     uint32_t highest = 0;
@@ -409,8 +465,34 @@ void finishKeys(const PageRanks& ranks, std::vector<uint64_t>& keys) {
         highest = std::max(highest, static_cast<uint32_t>(key));
     }
     const uint64_t lines = uint64_t{highest} - lowest + 1;
-    for (uint64_t& key : keys)
+    uint64_t top = 0;
+    for (uint64_t& key : keys) {
         key = rankOfName[key >> 32] * lines + (static_cast<uint32_t>(key) - lowest);
+        top = std::max(top, key);
+    }
+    return top;
+}
+
+// Whether keys up to `top` are few enough to be counted, one counter each, in place of sorted
+// a byte at a time: a book's pages times their lines are.
+bool countable(uint64_t top, size_t values) {
+    return top < std::max<uint64_t>(values / 8, uint64_t{1} << 16);
+}
+
+// The stable sort of sortByKey for keys below `top` + 1, in one pass: each value goes straight
+// to its place, found by counting the keys below its own.
+template <typename Value>
+void countByKey(const std::vector<uint64_t>& keys, uint64_t top, std::vector<Value>& values,
+                std::vector<Value>& otherValues) {
+    std::vector<size_t> next(static_cast<size_t>(top) + 2, 0);
+    for (const uint64_t key : keys)
+        ++next[static_cast<size_t>(key) + 1];
+    for (size_t k = 1; k < next.size(); ++k)
+        next[k] += next[k - 1];
+    otherValues.resize(values.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+        otherValues[next[static_cast<size_t>(keys[i])]++] = values[i];
+    values.swap(otherValues);
 }
 
 } // namespace
@@ -426,9 +508,12 @@ void SortByPageLine(TMyStringList& list) {
         keys[static_cast<size_t>(i)] = ranks.provisionalKey(firstRecord(list, i));
         order[static_cast<size_t>(i)] = i;
     }
-    finishKeys(ranks, keys);
+    const uint64_t top = finishKeys(ranks, keys);
     std::vector<int> other;
-    sortByKey(keys, order, other);
+    if (countable(top, keys.size()))
+        countByKey(keys, top, order, other);
+    else
+        sortByKey(keys, order, other);
     list.reorder(order);
 }
 
@@ -455,9 +540,12 @@ std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list, std:
             refs.push_back({i, k, rec});
         }
     }
-    finishKeys(ranks, keys);
+    const uint64_t top = finishKeys(ranks, keys);
     std::vector<OccurrenceRef> other;
-    sortByKey(keys, refs, other);
+    if (countable(top, keys.size()))
+        countByKey(keys, top, refs, other);
+    else
+        sortByKey(keys, refs, other);
     if (spare)
         *spare = std::move(other);
     return refs;

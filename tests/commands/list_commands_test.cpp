@@ -94,6 +94,41 @@ TEST_F(WordListView, RowTextShowsLocationsInBothForms) {
     }
 }
 
+// The printed rows are the shown rows in UTF-8, made without the UTF-16 text: what cannot be
+// encoded becomes U+FFFD as the conversion makes it.
+TEST_F(WordListView, PrintedRowTextIsTheShownTextInUtf8) {
+    addWord(u"\u00FCber!all", {record(1, 7, -1, "\u00EFv", 3)});
+    addWord(u"\U0001F600!x", {record(2, 1, -1, "5", 1), record(2, 9, 1, "5", 9, 1)});
+    addWord(u"lone\xD800", {record(4, 4, -1, "bad\xFF", 4)});
+    addWord(u"\xDC00lo!w");
+    addWord(u"high\xD800!", {record(5, 5)});
+    struct Case {
+        bool pagenumbers;
+        char16_t token;
+        int row;
+        const char* text;
+    } cases[] = {
+        {false, u'!', 0, "\u00FCber!all 1:7"},
+        {true, u'_', 0, "\u00FCber_all \u00EFv:3"},
+        {true, u'!', 1, "\U0001F600!x 5:1;  5:9f1:9"},
+        {false, u'\u00B7', 1, "\U0001F600\u00B7x 2:1;  2:f1:9"},
+        {true, u'!', 2, "lone\uFFFD bad\uFFFD:4"},
+        {false, u'-', 3, "\uFFFDlo-w"},
+        {false, u'!', 4, "high\uFFFD! 5:5"},
+        {false, u'\xDC00', 4, "high\U00010000 5:5"},
+        {false, u'!', 5, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        state.Include.pagenumbers = c.pagenumbers;
+        state.HyphenToken = c.token;
+        std::string printed = "before|";
+        AppendRowText(printed, state, c.row);
+        EXPECT_EQ(printed, std::string("before|") + c.text);
+        EXPECT_EQ(utf16ToUtf8(VSGetText(state, c.row)), c.text);
+    }
+}
+
 TEST_F(WordListView, ShowWordListSetsCountsRowsAndFirstWord) {
     addWord(u"ham!burger", {record(1, 1), record(1, 5)});
     addWord(u"kaas!schaaf koken", {record(2, 1)});

@@ -20,6 +20,7 @@
 #include "core/list_files.h"
 #include "core/ordering.h"
 #include "commands/check_commands.h"
+#include "commands/list_commands.h"
 #include "commands/ports.h"
 #include "commands/program_state.h"
 #include "tests/core/list_files_fixture.h"
@@ -88,6 +89,59 @@ TEST_F(SaveCommand, SavingALoadedWorkFileMergesItAndTellsTheView) {
     EXPECT_EQ(view.rows, 3);
     EXPECT_EQ(readBytes(path(kWorkFileName)), fixture(kWorkFileName));
     EXPECT_EQ(readBytes(path(kPerPageFileName)), fixture(kPerPageFileName));
+}
+
+// What the command line prints while the files are still written: the hook sees the list as
+// the save leaves it, before the files are in place, on the merged list's short road and on
+// the long one, and whether the save then succeeds or fails. A save that cannot write its
+// work file ends before it.
+TEST_F(SaveCommand, ListDoneSeesTheListAsTheSaveLeavesIt) {
+    const auto rows = [](const ProgramState& state) {
+        std::vector<std::u16string> texts;
+        for (int row = 0; row < state.WordList.count(); ++row)
+            texts.push_back(commands::VSGetText(state, row));
+        return texts;
+    };
+    for (const bool merged : {true, false}) {
+        for (const bool fails : {false, true}) {
+            SCOPED_TRACE(std::string(merged ? "merged" : "not merged") + (fails ? ", failing" : ""));
+            const std::string sub = std::string(merged ? "merged" : "split") + (fails ? "-failing" : "") + "/";
+            fs::create_directories(path(sub));
+            if (fails)
+                fs::create_directory(path(sub + kAlphabeticFileName)); // the last rename fails
+            ProgramState state;
+            state.CollationLocale = "en_US";
+            state.Include.pagenumbers = true;
+            state.DefaultFolder = folder() + sub;
+            fillExample(state.WordList);
+            RecordingMessages messages;
+            commands::SortAndMerge(state, messages);
+            if (!merged)
+                state.WordList.markMerged(nullptr);
+            std::vector<std::vector<std::u16string>> seen;
+            const auto listDone = [&] {
+                seen.push_back(rows(state));
+                EXPECT_FALSE(fs::exists(path(sub + kWorkFileName))) << "the files are not in place yet";
+            };
+            try {
+                commands::SaveLists(state, messages, listDone);
+                EXPECT_FALSE(fails);
+            } catch (const ListFileError&) {
+                EXPECT_TRUE(fails);
+            }
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen.front(), rows(state));
+            EXPECT_EQ(seen.front().front(), u"hyphen!ation 4:1;  7:5;  9:30f1:2") << "in page order";
+        }
+    }
+
+    ProgramState state;
+    state.DefaultFolder = write("plain", "x") + "/";
+    fillExample(state.WordList);
+    RecordingMessages messages;
+    int calls = 0;
+    EXPECT_THROW(commands::SaveLists(state, messages, [&calls] { ++calls; }), ListFileError);
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(SaveCommand, SaveIntoAFolderThatIsAFileFailsWithItsName) {

@@ -36,6 +36,12 @@ TEST(OccurrenceTextTest, WithAndWithoutPageNumbers) {
     hyphenrec romanPage = occurrence(1, 3);
     romanPage.page = "iv";
     romanPage.pageline = 11;
+    hyphenrec accentedPage = occurrence(1, 3);
+    accentedPage.page = "\u00EFv";
+    accentedPage.pageline = 2;
+    hyphenrec brokenPage = occurrence(1, 3);
+    brokenPage.page = "x\xFF";
+    brokenPage.pageline = 2;
     const Case cases[] = {
         {"story text, page numbers", story, true, "12:7"},
         {"footnote, page numbers", footnote, true, "12:30f1:2"},
@@ -44,6 +50,8 @@ TEST(OccurrenceTextTest, WithAndWithoutPageNumbers) {
         {"table and cell do not show", inTable, false, "3:41"},
         {"page name as it stands", romanPage, true, "iv:11"},
         {"before the page pass", occurrence(5, 9), true, ":-1"},
+        {"page name beyond ASCII", accentedPage, true, "\u00EFv:2"},
+        {"malformed page name", brokenPage, true, "x\uFFFD:2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -155,36 +155,46 @@ TEST(ComparePageLine, SortPutsPagesInReadingOrder) {
 
 namespace {
 
-// Names that pad alike, longer than the padding, empty, non-ASCII, and lines that are absent.
+// Names that pad alike, longer than the padding, empty, non-ASCII, and lines that are absent;
+// with lines far apart, and with lines in a span narrow enough for the keys to be counted.
 TEST(SortByPageLine, AgreesWithComparePageLineOnTrickyNames) {
-    const std::pair<const char*, int> pages[] = {
-        {"7", 2},   {"07", 1},     {"000007", 2}, {"7", -1},   {"", 3},        {"", -1},   {"1234567", 1},
-        {"ix", 4},  {"x\xc3\xa9", 1}, {"\xc3\xa9", 9}, {"7", 2}, {"0000007", 1}, {"-1", 5},  {"07", 1},
+    const std::pair<const char*, int> names[] = {
+        {"7", 2},  {"07", 1},        {"000007", 2},   {"7", -1}, {"", 3},        {"", -1},  {"1234567", 1},
+        {"ix", 4}, {"x\xc3\xa9", 1}, {"\xc3\xa9", 9}, {"7", 2},  {"0000007", 1}, {"-1", 5}, {"07", 1},
+        {"appendix-iv", 2}, {"00000007", 1}, {"appendix-iv", 1},
+    };
+    const std::pair<const char*, int> farLines[] = {
         {"7", 70000}, {"7", 300}, {"07", 256}, {"7", 70000}, {"ix", -300}, {"08", INT32_MIN}, {"7", INT32_MAX},
         {"7", INT32_MIN}, {"", INT32_MAX}, {"ix", INT32_MIN},
     };
-    TMyStringList list;
-    for (size_t i = 0; i < std::size(pages); ++i)
-        list.add(utf8ToUtf16(std::to_string(i)), occurrence(0, pages[i].first, pages[i].second));
-    // More pages than one byte counts, on lines in a narrow span.
-    for (int i = 0; i < 600; ++i)
-        list.add(utf8ToUtf16("n" + std::to_string(i)), occurrence(0, std::to_string(i * 7919 % 400), i % 5 + 3));
-    list.add(u"bare"); // no occurrence
-    TMyStringList copy;
-    for (int i = 0; i < list.count(); ++i)
-        copy.add(std::u16string(list.word(i)));
-    std::vector<int> expected(list.count());
-    for (int i = 0; i < list.count(); ++i)
-        expected[i] = i;
-    std::stable_sort(expected.begin(), expected.end(),
-                     [&list](int a, int b) { return core::ComparePageLine(list, a, b) < 0; });
+    for (const bool far : {true, false}) {
+        SCOPED_TRACE(far ? "lines far apart" : "lines close together");
+        std::vector<std::pair<const char*, int>> pages(std::begin(names), std::end(names));
+        if (far)
+            pages.insert(pages.end(), std::begin(farLines), std::end(farLines));
+        TMyStringList list;
+        for (size_t i = 0; i < pages.size(); ++i)
+            list.add(utf8ToUtf16(std::to_string(i)), occurrence(0, pages[i].first, pages[i].second));
+        // More pages than one byte counts, on lines in a narrow span.
+        for (int i = 0; i < 600; ++i)
+            list.add(utf8ToUtf16("n" + std::to_string(i)), occurrence(0, std::to_string(i * 7919 % 400), i % 5 + 3));
+        list.add(u"bare"); // no occurrence
+        TMyStringList copy;
+        for (int i = 0; i < list.count(); ++i)
+            copy.add(std::u16string(list.word(i)));
+        std::vector<int> expected(list.count());
+        for (int i = 0; i < list.count(); ++i)
+            expected[i] = i;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&list](int a, int b) { return core::ComparePageLine(list, a, b) < 0; });
 
-    core::SortByPageLine(list);
+        core::SortByPageLine(list);
 
-    std::vector<std::u16string> wanted;
-    for (const int i : expected)
-        wanted.push_back(copy.word(i));
-    EXPECT_EQ(wordsOf(list), wanted);
+        std::vector<std::u16string> wanted;
+        for (const int i : expected)
+            wanted.push_back(copy.word(i));
+        EXPECT_EQ(wordsOf(list), wanted);
+    }
 }
 
 } // namespace

@@ -124,6 +124,7 @@ TEST_F(ListFilesCli, FailedSaveLeavesTheEarlierFiles) {
     fs::create_directories(m_folder / "out/hyphs_alphabetic.txt");
     const cli::CliRun save = run("open " + quoted(list) + " --save --out " + quoted(path("out")));
     EXPECT_EQ(save.status, 1) << save.err;
+    EXPECT_EQ(save.out, "hyp-hen zo\nre-cord\n") << "the rows are printed after a failed save too";
     // The system's reason follows the name: "Is a directory" on Linux, another wording on Windows.
     EXPECT_NE(save.err.find("error: Cannot write \"" + (m_folder / "out" / "hyphs_alphabetic.txt").string() + "\": "),
               std::string::npos)
