@@ -250,7 +250,7 @@ TEST_F(ListFiles, MergedLoadOfALargeFileGivesWhatLoadThenMergeGives) {
 }
 
 TEST_F(ListFiles, MergedLoadInPiecesGivesWhatLoadThenMergeGives) {
-    // Pieces of one unit and more cut every line, line end and unit somewhere.
+    // Pieces from one unit on cut every line and line end somewhere.
     const std::u16string pairs =
         u"hyp!hen\r\n3:12:-1:-1:-1:-1:7:5:-1:-1\r\nré!cord\r\n1:2:4:1:-1:-1:B:12:3:-1:-1\r\n"
         u"Hyp!hen\r\n" +
@@ -276,8 +276,8 @@ TEST_F(ListFiles, MergedLoadInPiecesGivesWhatLoadThenMergeGives) {
         {"no line end at the end", utf16le(pairs.substr(0, pairs.size() - 2))},
         {"a lone word at the end", utf16le(pairs + u"lone!ly")},
         {"an odd byte at the end", utf16le(pairs) + "x"},
-        {"NUL ends the text",
-         utf16le(pairs + u"x!y\r\n1:1:1:1\0:1:1:1:1:1:1\r\nz!z\r\n1:1:1:1:1:1:1:1:1:1\r\n")},
+        {"NUL ends the text", utf16le(pairs + u"x!y\r\n1:1:1:1:1:1:1:1:1:1\r\nz!" + u'\0' +
+                                      u"z\r\n1:1:1:1:1:1:1:1:1:1\r\n" + pairs)},
         {"a word longer than the pieces",
          utf16le(pairs + longWord + u"\r\n5:5:-1:-1:-1:-1:x:1:-1:-1\r\n" + pairs)},
         {"a damaged record line", utf16le(pairs + u"bad!line\r\n1:2:3\r\n" + pairs)},
