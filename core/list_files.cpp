@@ -612,17 +612,13 @@ void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const Wo
         return (p < firstCount ? first : *second).pageNames[pair.page];
     };
 
-    TMyStringList lowered;
-    lowered.reserve(static_cast<int>(lowercase.count()));
-    for (uint32_t l = 0; l < lowercase.count(); ++l)
-        lowered.add(std::u16string(lowercase.word(l)));
-    // The words are distinct already. Their keys, and those of the last ordering step, are
-    // made half on a thread with a collator of its own.
+    // The lowercased words are distinct already. Their keys, and those of the last ordering
+    // step, are made half on a thread with a collator of its own.
+    const auto loweredWord = [&lowercase](size_t l) { return lowercase.word(static_cast<uint32_t>(l)); };
     const WordCollator beside(collator.localeName());
     const std::vector<uint32_t> ranks = RanksOfKeys(MakeSortKeys(
-        lowered.count(), [&](size_t l, std::u16string& word) { word = lowered.word(static_cast<int>(l)); }, collator,
-        &beside));
-    const UnbrokenWordKeys unbrokenKeys(lowered, collator, &beside);
+        lowercase.count(), [&](size_t l, std::u16string& word) { word = loweredWord(l); }, collator, &beside));
+    const UnbrokenWordKeys unbrokenKeys(lowercase.count(), loweredWord, collator, &beside);
     const uint32_t groups = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
 
     // Per group, its spelling and (counted, then placed) its located pairs in file order.
@@ -665,7 +661,7 @@ void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const Wo
         constexpr size_t kAhead = 8;
         for (size_t i = from; i < to; ++i) {
             const auto g = static_cast<size_t>(order[i]);
-            spellings[i] = lowered.word(spelling[g]);
+            spellings[i] = loweredWord(static_cast<size_t>(spelling[g]));
             if (start[g] == start[g + 1])
                 continue;
             auto occurrences = std::make_unique<Treclist>();

@@ -131,11 +131,17 @@ void sortAndMergeByRank(TMyStringList& list, const WordCollator& collator) {
 } // namespace
 
 UnbrokenWordKeys::UnbrokenWordKeys(const TMyStringList& list, const WordCollator& collator, const WordCollator* beside)
-    : m_breakAt(static_cast<size_t>(list.count())) {
+    : UnbrokenWordKeys(
+          static_cast<size_t>(list.count()), [&list](size_t i) { return std::u16string_view(list.word(static_cast<int>(i))); },
+          collator, beside) {}
+
+UnbrokenWordKeys::UnbrokenWordKeys(size_t count, const std::function<std::u16string_view(size_t)>& wordAt,
+                                   const WordCollator& collator, const WordCollator* beside)
+    : m_breakAt(count) {
     m_keys = core::MakeSortKeys(
-        m_breakAt.size(),
+        count,
         [&](size_t i, std::u16string& unbroken) {
-            const std::u16string_view word = list.word(static_cast<int>(i));
+            const std::u16string_view word = wordAt(i);
             size_t& breakAt = m_breakAt[i];
             breakAt = word.size();
             for (size_t k = 0; k < word.size(); ++k) {

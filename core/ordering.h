@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -52,6 +53,9 @@ class UnbrokenWordKeys final {
 public:
     /// With `beside` (see MakeSortKeys), half the keys are made on a thread of its own.
     UnbrokenWordKeys(const TMyStringList& list, const WordCollator& collator, const WordCollator* beside = nullptr);
+    /// The same for `count` words that are not in a list.
+    UnbrokenWordKeys(size_t count, const std::function<std::u16string_view(size_t)>& wordAt,
+                     const WordCollator& collator, const WordCollator* beside = nullptr);
     /// Whether entry a goes before entry b: by the word without its marks, then by its break.
     bool less(size_t a, size_t b) const {
         const int byWord = m_keys.key(a).compare(m_keys.key(b));
