@@ -87,26 +87,20 @@ void appendWord(std::u16string& text, const std::u16string& word, char16_t token
         std::replace(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(), u'!', token);
 }
 
-// As utf16ToUtf8 would give it, straight onto the text: a row's word is no string of its own.
+// A plain word goes straight onto the text; any other is converted as a whole.
 void appendWord(std::string& text, const std::u16string& word, char16_t token) {
-    const auto shown = [token](char16_t unit) { return unit == u'!' ? token : unit; };
-    for (size_t i = 0; i < word.size(); ++i) {
-        char32_t c = shown(word[i]);
-        if (c < 0x80) {
-            text += static_cast<char>(c);
-            continue;
-        }
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            const char32_t next = i + 1 < word.size() ? shown(word[i + 1]) : 0;
-            if (c <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (next - 0xDC00);
-                ++i;
-            } else {
-                c = 0xFFFD;
-            }
-        }
-        appendUtf8(text, c);
+    if (token < 0x80 && std::all_of(word.begin(), word.end(), [](char16_t unit) { return unit < 0x80; })) {
+        for (const char16_t unit : word)
+            text += static_cast<char>(unit == u'!' ? token : unit);
+        return;
     }
+    if (token == u'!') {
+        text += utf16ToUtf8(word);
+        return;
+    }
+    std::u16string shown;
+    appendWord(shown, word, token);
+    text += utf16ToUtf8(shown);
 }
 
 // The one maker of a row's text, in either encoding, so that the window and the printed

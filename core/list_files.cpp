@@ -30,8 +30,26 @@ constexpr size_t kNumberUnits = 11;
 
 // The put functions write at `out`, which has room enough, and return the end of what they put.
 
+// Texts here are short (a word, a mark): they are copied in pieces of fixed sizes, which the
+// compiler does in place, in place of a library call for each.
 char16_t* putText(char16_t* out, std::u16string_view text) {
-    return std::copy(text.begin(), text.end(), out);
+    const char16_t* from = text.data();
+    size_t left = text.size();
+    for (; left >= 8; left -= 8, from += 8, out += 8)
+        std::memcpy(out, from, 8 * sizeof(char16_t));
+    if (left & 4) {
+        std::memcpy(out, from, 4 * sizeof(char16_t));
+        out += 4;
+        from += 4;
+    }
+    if (left & 2) {
+        std::memcpy(out, from, 2 * sizeof(char16_t));
+        out += 2;
+        from += 2;
+    }
+    if (left & 1)
+        *out++ = *from;
+    return out;
 }
 
 char16_t* putNumber(char16_t* out, int32_t value) {
