@@ -20,6 +20,7 @@
 #include "commands/row_count_view.h"
 #include "commands/save_command.h"
 #include "core/ansi_codepage.h"
+#include "core/file_bytes.h"
 #include "core/list_files.h"
 #include "core/list_prefetch.h"
 #include "core/review.h"
@@ -478,6 +479,7 @@ int run(const Options& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    core::KeepReleasedMemory();
 #ifdef _WIN32
     // argv holds the ANSI code page's reading of the command line: take the system's UTF-16
     // one, so that any file name arrives whole, as UTF-8.

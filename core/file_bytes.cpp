@@ -1,13 +1,20 @@
 #include "core/file_bytes.h"
 
+#include <array>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <sys/mman.h>
+#include <unistd.h>
+#endif
+#ifdef __GLIBC__
+#include <malloc.h>
 #endif
 
 #include "util/file_io.h"
@@ -16,6 +23,64 @@ namespace {
 
 constexpr size_t kMappedBytes = size_t{4} << 20;
 
+#ifndef _WIN32
+// Released mappings kept for the next large storage asked for: a page touched once costs
+// nothing to touch again, while each page of a new mapping is faulted in and zeroed by the
+// system, which on a virtual machine costs more than filling it. The records of a merged open
+// take the storage of the tables that read it this way.
+class KeptMappings final {
+public:
+    // A kept mapping of at least `bytes` (page multiples), the smallest; its rest is given back.
+    void* take(size_t bytes) {
+        std::lock_guard lock(m_mutex);
+        size_t best = m_count;
+        for (size_t i = 0; i < m_count; ++i)
+            if (m_kept[i].bytes >= bytes && (best == m_count || m_kept[i].bytes < m_kept[best].bytes))
+                best = i;
+        if (best == m_count)
+            return nullptr;
+        const Kept taken = m_kept[best];
+        m_kept[best] = m_kept[--m_count];
+        m_keptBytes -= taken.bytes;
+        if (taken.bytes > bytes)
+            ::munmap(static_cast<char*>(taken.at) + bytes, taken.bytes - bytes);
+        return taken.at;
+    }
+    // Whether the mapping is kept; if not, the caller gives it back.
+    bool keep(void* at, size_t bytes) {
+        std::lock_guard lock(m_mutex);
+        if (m_count == m_kept.size() || m_keptBytes + bytes > kKeepBytes)
+            return false;
+        m_kept[m_count++] = {at, bytes};
+        m_keptBytes += bytes;
+        return true;
+    }
+
+private:
+    // About what a million-occurrence list's reading leaves when its records are made.
+    static constexpr size_t kKeepBytes = size_t{256} << 20;
+    struct Kept {
+        void* at;
+        size_t bytes;
+    };
+    std::mutex m_mutex;
+    std::array<Kept, 32> m_kept{};
+    size_t m_count = 0;
+    size_t m_keptBytes = 0;
+};
+
+KeptMappings& keptMappings() {
+    // Never destroyed: storage may be released by the destructors of other statics.
+    static KeptMappings* kept = new KeptMappings;
+    return *kept;
+}
+
+size_t wholePages(size_t bytes) {
+    static const auto kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    return (bytes + kPage - 1) / kPage * kPage;
+}
+#endif
+
 } // namespace
 
 namespace core {
@@ -23,6 +88,10 @@ namespace core {
 void* allocateLarge(size_t bytes) {
     if (bytes < kMappedBytes)
         return ::operator new(bytes);
+#ifndef _WIN32
+    if (void* kept = keptMappings().take(wholePages(bytes)))
+        return kept;
+#endif
 #ifdef _WIN32
     void* mapped = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!mapped)
@@ -38,6 +107,14 @@ void* allocateLarge(size_t bytes) {
     return mapped;
 }
 
+void KeepReleasedMemory() {
+#ifdef __GLIBC__
+    // The largest threshold the library takes; above it a block is still a mapping of its own.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
+#endif
+}
+
 void releaseLarge(void* storage, size_t bytes) noexcept {
     if (!storage)
         return;
@@ -47,7 +124,8 @@ void releaseLarge(void* storage, size_t bytes) noexcept {
 #ifdef _WIN32
         ::VirtualFree(storage, 0, MEM_RELEASE);
 #else
-        ::munmap(storage, bytes);
+        if (!keptMappings().keep(storage, wholePages(bytes)))
+            ::munmap(storage, bytes);
 #endif
 }
 

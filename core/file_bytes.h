@@ -41,6 +41,12 @@ void* allocateLarge(size_t bytes);
 /// Gives back storage of allocateLarge, with the size it was asked for. nullptr: nothing.
 void releaseLarge(void* storage, size_t bytes) noexcept;
 
+/// For a process that ends soon after its work (the command line): the heap keeps what is
+/// released, large blocks included, for what is asked for next, instead of giving it back to the
+/// system and taking fresh pages that must each be faulted in and zeroed. Nothing where the
+/// C library has no such setting.
+void KeepReleasedMemory();
+
 /// allocateLarge as an allocator, for a vector of a million read items.
 template <class T>
 struct LargeAllocator {

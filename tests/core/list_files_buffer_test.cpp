@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -11,6 +13,7 @@
 #include <string>
 
 
+#include "core/file_bytes.h"
 #include "core/list_files.h"
 #include "util/utf.h"
 #include "core/word_list.h"
@@ -98,6 +101,25 @@ TEST_F(LargeListFiles, AlphabeticLineLongerThanTheBufferComesOutWhole) {
 
     core::SaveAlphabetic(list, path(kAlphabeticFileName));
     EXPECT_EQ(readUtf16le(path(kAlphabeticFileName)), expected);
+}
+
+// Released large storage is handed out again: a smaller request takes part of it, a larger one
+// never does, and two live storages never share a byte.
+TEST(LargeStorage, ReleasedStorageServesLaterRequestsWhole) {
+    constexpr size_t kLarge = size_t{16} << 20;
+    constexpr size_t kSmaller = size_t{8} << 20;
+    auto* first = static_cast<unsigned char*>(core::allocateLarge(kLarge));
+    std::memset(first, 1, kLarge);
+    core::releaseLarge(first, kLarge);
+
+    auto* smaller = static_cast<unsigned char*>(core::allocateLarge(kSmaller));
+    std::memset(smaller, 2, kSmaller);
+    auto* larger = static_cast<unsigned char*>(core::allocateLarge(kLarge));
+    std::memset(larger, 3, kLarge);
+    EXPECT_TRUE(std::all_of(smaller, smaller + kSmaller, [](unsigned char b) { return b == 2; }));
+    EXPECT_TRUE(larger + kLarge <= smaller || smaller + kSmaller <= larger);
+    core::releaseLarge(smaller, kSmaller);
+    core::releaseLarge(larger, kLarge);
 }
 
 } // namespace
