@@ -324,8 +324,8 @@ BENCHMARK(BM_OpenWorkFileMiddle)
 void BM_PageOrder(benchmark::State& state) {
     TMyStringList& list = mergedList();
     for (auto _ : state) {
-        std::vector<core::OccurrenceRef> spare;
-        const std::vector<core::OccurrenceRef> order = core::OccurrencesByPageLine(list, &spare);
+        core::OccurrenceRefs spare;
+        const core::OccurrenceRefs order = core::OccurrencesByPageLine(list, &spare);
         const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), order, std::move(spare));
         core::ApplyOccurrenceOrder(list, runs);
         benchmark::DoNotOptimize(runs.refs.data());
@@ -339,8 +339,8 @@ BENCHMARK(BM_PageOrder)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_ReportText(benchmark::State& state) {
     const bool perPage = state.range(0) != 0;
     TMyStringList& list = mergedList();
-    std::vector<core::OccurrenceRef> spare;
-    const std::vector<core::OccurrenceRef> order = core::OccurrencesByPageLine(list, &spare);
+    core::OccurrenceRefs spare;
+    const core::OccurrenceRefs order = core::OccurrencesByPageLine(list, &spare);
     const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), order, std::move(spare));
     const int fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     for (auto _ : state) {

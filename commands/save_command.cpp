@@ -90,8 +90,8 @@ std::string SaveLists(ProgramState& state, MessagePort& messages, const std::fun
         // the records through the page order, never the occurrence slots, so the list takes
         // its new order once the work file is written, while they are still being written.
         files.startWrite(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeSplitWorkFileText(list, out); });
-        std::vector<core::OccurrenceRef> spare;
-        const std::vector<core::OccurrenceRef> pageOrder = core::OccurrencesByPageLine(list, &spare);
+        core::OccurrenceRefs spare;
+        const core::OccurrenceRefs pageOrder = core::OccurrencesByPageLine(list, &spare);
         files.startWrite(folder + kPerPageFileName,
                          [&](Utf16Output& out) { core::writePerPageText(list, pageOrder, out); });
         const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), pageOrder, std::move(spare));

@@ -1009,7 +1009,7 @@ void writePerPageText(const TMyStringList& list, Utf16Output& out) {
             putPerPageLine(out, list.word(i), *rec);
 }
 
-void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out) {
+void writePerPageText(const TMyStringList& list, const OccurrenceRefs& order, Utf16Output& out) {
     // Page order leaps about the list: each line's record and word are asked for ahead of
     // its turn. The slots are not read, so the occurrences may be reordered meanwhile.
     constexpr size_t kStep = 8;

@@ -6,14 +6,11 @@
 #include <vector>
 
 #include "core/list_file_output.h"
+#include "core/ordering.h"
 
 class TMyStringList;
 class WordCollator;
 struct hyphenrec;
-namespace core {
-struct OccurrenceRef;
-struct EntryRuns;
-}
 
 // The three list files: the work file that a later run opens again, and the two reports.
 
@@ -43,7 +40,7 @@ std::u16string PerPageLocation(const hyphenrec& rec);
 /// The per-page lines of the occurrences in `order` (OccurrencesByPageLine), each with the
 /// word of its entry: writePerPageText of the split list in page order, without splitting it.
 /// Reads the records through `order`, never the entries' occurrence slots.
-void writePerPageText(const TMyStringList& list, const std::vector<OccurrenceRef>& order, Utf16Output& out);
+void writePerPageText(const TMyStringList& list, const OccurrenceRefs& order, Utf16Output& out);
 /// Per entry, the word and the page and line of every occurrence.
 void writeAlphabeticText(const TMyStringList& list, Utf16Output& out);
 /// writeAlphabeticText of the list after ApplyOccurrenceOrder(list, runs), without changing it;

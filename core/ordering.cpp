@@ -428,8 +428,8 @@ private:
 // Sorts the values by their keys (keys[i] is the key of values[i]), keeping the order of values
 // with equal keys: a byte at a time from the lowest, leaving out the bytes that all keys share.
 // `otherValues` is the array the values were moved through (empty when they did not move).
-template <typename Value>
-void sortByKey(std::vector<uint64_t>& keys, std::vector<Value>& values, std::vector<Value>& otherValues) {
+template <typename Values>
+void sortByKey(std::vector<uint64_t>& keys, Values& values, Values& otherValues) {
     constexpr int kBytes = 8;
     std::vector<std::array<size_t, 256>> counts(kBytes);
     for (auto& count : counts)
@@ -487,9 +487,8 @@ bool countable(uint64_t top, size_t values) {
 
 // The stable sort of sortByKey for keys below `top` + 1, in one pass: each value goes straight
 // to its place, found by counting the keys below its own.
-template <typename Value>
-void countByKey(const std::vector<uint64_t>& keys, uint64_t top, std::vector<Value>& values,
-                std::vector<Value>& otherValues) {
+template <typename Values>
+void countByKey(const std::vector<uint64_t>& keys, uint64_t top, Values& values, Values& otherValues) {
     std::vector<size_t> next(static_cast<size_t>(top) + 2, 0);
     for (const uint64_t key : keys)
         ++next[static_cast<size_t>(key) + 1];
@@ -523,7 +522,7 @@ void SortByPageLine(TMyStringList& list) {
     list.reorder(order);
 }
 
-std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list, std::vector<OccurrenceRef>* spare) {
+OccurrenceRefs OccurrencesByPageLine(const TMyStringList& list, OccurrenceRefs* spare) {
     // Counted first, so that each array is made once at its size: fresh memory is dear.
     size_t total = 0;
     for (int i = 0; i < list.count(); ++i) {
@@ -531,7 +530,7 @@ std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list, std:
         if (const Treclist* occurrences = list.occurrences(i))
             total += static_cast<size_t>(occurrences->count());
     }
-    std::vector<OccurrenceRef> refs;
+    OccurrenceRefs refs;
     refs.reserve(total);
     std::vector<uint64_t> keys;
     keys.reserve(total);
@@ -547,7 +546,7 @@ std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list, std:
         }
     }
     const uint64_t top = finishKeys(ranks, keys);
-    std::vector<OccurrenceRef> other;
+    OccurrenceRefs other;
     if (countable(top, keys.size()))
         countByKey(keys, top, refs, other);
     else
@@ -557,7 +556,7 @@ std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list, std:
     return refs;
 }
 
-EntryRuns GroupByEntry(size_t entries, const std::vector<OccurrenceRef>& order, std::vector<OccurrenceRef> room) {
+EntryRuns GroupByEntry(size_t entries, const OccurrenceRefs& order, OccurrenceRefs room) {
     EntryRuns runs;
     runs.refs = std::move(room);
     runs.start.assign(entries + 1, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/collation.h"
+#include "core/file_bytes.h"
 
 class TMyStringList;
 struct hyphenrec;
@@ -93,22 +94,23 @@ struct OccurrenceRef {
     int32_t record;
     const hyphenrec* rec;
 };
+/// A million of them: the storage of the arrays that read the list before is taken again.
+using OccurrenceRefs = std::vector<OccurrenceRef, LargeAllocator<OccurrenceRef>>;
 
 /// Every occurrence of the list in the order SplitOccurrences followed by SortByPageLine
 /// would give their one-occurrence entries (entries without occurrences left out), found
 /// without changing the list. Every slot must hold a record. `spare`, when given, receives
 /// the sort's other array of the same size (or nothing), to be handed on to GroupByEntry.
-std::vector<OccurrenceRef> OccurrencesByPageLine(const TMyStringList& list,
-                                                 std::vector<OccurrenceRef>* spare = nullptr);
+OccurrenceRefs OccurrencesByPageLine(const TMyStringList& list, OccurrenceRefs* spare = nullptr);
 
 /// The occurrences of an order grouped by entry, in entry order, each entry's run in the order
 /// they take in it: entry i's run is refs[start[i]] .. refs[start[i + 1] - 1].
 struct EntryRuns {
     std::vector<size_t> start; ///< entries + 1 offsets, the last the number of occurrences
-    std::vector<OccurrenceRef> refs;
+    OccurrenceRefs refs;
 };
 /// `room` is an array to fill in place of a new one (its contents are overwritten).
-EntryRuns GroupByEntry(size_t entries, const std::vector<OccurrenceRef>& order, std::vector<OccurrenceRef> room = {});
+EntryRuns GroupByEntry(size_t entries, const OccurrenceRefs& order, OccurrenceRefs room = {});
 
 /// Puts the occurrences of each entry in the order of its run (GroupByEntry of
 /// OccurrencesByPageLine of the same list), as a merge of the split list in page order does.
