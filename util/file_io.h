@@ -45,7 +45,8 @@ bool CloseFile(int fd);
 
 /// Bytes read (fewer only at the end of the file), or -1 on an error.
 int64_t ReadSome(int fd, void* out, size_t count);
-/// pread(2): bytes read at offset, leaving the file position alone; -1 on an error.
+/// pread(2): bytes read at offset, -1 on an error; threads may read one descriptor so at once.
+/// Linux leaves the file position alone, Windows moves it: don't mix with ReadSome there.
 int64_t ReadAt(int fd, void* out, size_t count, int64_t offset);
 /// Writes all of it; false when the system takes no more.
 bool WriteAll(int fd, const void* data, size_t count);
