@@ -61,21 +61,60 @@ var app = (function (h) {
             }
         });
     }
-    function line(d, s, l) {
+    // A story (f, t and c -1), footnote f of it, or cell c of its table t: a run of lines.
+    function lines(owner, d, s, f, t, c) {
+        return collection(owner, 'line', 'lines',
+                          function () { return h.flowLineCount(d, s, f, t, c); },
+                          function (l) { return line(d, s, f, t, c, l); }, null,
+                          function () { return h.flowLines(d, s, f, t, c); });
+    }
+    function line(d, s, f, t, c, l) {
         return {
-            get contents() { return h.lineText(d, s, l); },
+            get contents() { return h.flowLineText(d, s, f, t, c, l); },
             get index() { return l; }
         };
     }
-    function story(d, s) {
+    function footnote(d, s, f) {
+        var owner = 'story ' + (s + 1) + ' footnote ' + (f + 1);
         return {
-            get lines() {
-                return collection('story ' + (s + 1), 'line', 'lines',
-                                  function () { return h.lineCount(d, s); },
-                                  function (l) { return line(d, s, l); }, null,
-                                  function () { return h.storyLines(d, s); });
+            get lines() { return lines(owner, d, s, f, -1, -1); },
+            get contents() { return h.flowText(d, s, f, -1, -1); },
+            get index() { return f; }
+        };
+    }
+    function cell(d, s, t, c) {
+        var owner = 'story ' + (s + 1) + ' table ' + (t + 1) + ' cell ' + (c + 1);
+        return {
+            get lines() { return lines(owner, d, s, -1, t, c); },
+            get contents() { return h.flowText(d, s, -1, t, c); },
+            get index() { return c; }
+        };
+    }
+    function table(d, s, t) {
+        return {
+            get cells() {
+                return collection('story ' + (s + 1) + ' table ' + (t + 1), 'cell', 'cells',
+                                  function () { return h.cellCount(d, s, t); },
+                                  function (c) { return cell(d, s, t, c); }, null, null);
             },
-            get contents() { return h.storyText(d, s); },
+            get index() { return t; }
+        };
+    }
+    function story(d, s) {
+        var owner = 'story ' + (s + 1);
+        return {
+            get lines() { return lines(owner, d, s, -1, -1, -1); },
+            get contents() { return h.flowText(d, s, -1, -1, -1); },
+            get footnotes() {
+                return collection(owner, 'footnote', 'footnotes',
+                                  function () { return h.footnoteCount(d, s); },
+                                  function (f) { return footnote(d, s, f); }, null, null);
+            },
+            get tables() {
+                return collection(owner, 'table', 'tables',
+                                  function () { return h.tableCount(d, s); },
+                                  function (t) { return table(d, s, t); }, null, null);
+            },
             get index() { return s; }
         };
     }
@@ -347,6 +386,36 @@ const StoryModel* storyArgument(duk_context* ctx, HostState& host) {
     return &document->stories[static_cast<size_t>(s)];
 }
 
+/// A run of lines of the model: story s of document d, or its footnote f (f >= 0), or cell c
+/// of its table t (t >= 0).
+struct FlowAddress {
+    int d = 0;
+    int s = 0;
+    int f = -1;
+    int t = -1;
+    int c = -1;
+};
+
+/// The lines at `at`; null when an index is out of range.
+const LineTexts* linesAt(const HostState& host, const FlowAddress& at) {
+    const auto within = [](int index, size_t size) { return index >= 0 && static_cast<size_t>(index) < size; };
+    if (!within(at.d, host.documents.size()))
+        return nullptr;
+    const DocumentModel& document = host.documents[static_cast<size_t>(at.d)]->model;
+    if (!within(at.s, document.stories.size()))
+        return nullptr;
+    const StoryModel& story = document.stories[static_cast<size_t>(at.s)];
+    if (at.f >= 0)
+        return within(at.f, story.footnotes.size()) ? &story.footnotes[static_cast<size_t>(at.f)].lines : nullptr;
+    if (at.t >= 0) {
+        if (!within(at.t, story.tables.size()))
+            return nullptr;
+        const std::vector<TextFlowModel>& cells = story.tables[static_cast<size_t>(at.t)].cells;
+        return within(at.c, cells.size()) ? &cells[static_cast<size_t>(at.c)].lines : nullptr;
+    }
+    return at.f == -1 && at.t == -1 ? &story.lines : nullptr;
+}
+
 duk_ret_t badArgument(duk_context* ctx) {
     return duk_error(ctx, DUK_ERR_RANGE_ERROR, "bad index");
 }
@@ -406,40 +475,72 @@ duk_ret_t nativeStoryCount(duk_context* ctx) {
     return 1;
 }
 
-duk_ret_t nativeLineCount(duk_context* ctx) {
+duk_ret_t nativeFootnoteCount(duk_context* ctx) {
     const StoryModel* story = storyArgument(ctx, stateOf(ctx));
     if (!story)
         return badArgument(ctx);
-    duk_push_int(ctx, static_cast<duk_int_t>(story->lines.size()));
+    duk_push_int(ctx, static_cast<duk_int_t>(story->footnotes.size()));
     return 1;
 }
 
-duk_ret_t nativeLineText(duk_context* ctx) {
-    const StoryModel* story = storyArgument(ctx, stateOf(ctx));
-    const int l = intArgument(ctx, 2);
-    if (!story || l < 0 || static_cast<size_t>(l) >= story->lines.size())
-        return badArgument(ctx);
-    pushText(ctx, story->lines[static_cast<size_t>(l)]);
-    return 1;
-}
-
-duk_ret_t nativeStoryLines(duk_context* ctx) {
+duk_ret_t nativeTableCount(duk_context* ctx) {
     const StoryModel* story = storyArgument(ctx, stateOf(ctx));
     if (!story)
+        return badArgument(ctx);
+    duk_push_int(ctx, static_cast<duk_int_t>(story->tables.size()));
+    return 1;
+}
+
+duk_ret_t nativeCellCount(duk_context* ctx) {
+    const StoryModel* story = storyArgument(ctx, stateOf(ctx));
+    const int t = intArgument(ctx, 2);
+    if (!story || t < 0 || static_cast<size_t>(t) >= story->tables.size())
+        return badArgument(ctx);
+    duk_push_int(ctx, static_cast<duk_int_t>(story->tables[static_cast<size_t>(t)].cells.size()));
+    return 1;
+}
+
+// The flow natives take (d, s, f, t, c): the story's lines, or its footnote f, or cell c of its
+// table t.
+const LineTexts* flowArgument(duk_context* ctx) {
+    return linesAt(stateOf(ctx), {intArgument(ctx, 0), intArgument(ctx, 1), intArgument(ctx, 2),
+                                  intArgument(ctx, 3), intArgument(ctx, 4)});
+}
+
+duk_ret_t nativeFlowLineCount(duk_context* ctx) {
+    const LineTexts* lines = flowArgument(ctx);
+    if (!lines)
+        return badArgument(ctx);
+    duk_push_int(ctx, static_cast<duk_int_t>(lines->size()));
+    return 1;
+}
+
+duk_ret_t nativeFlowLineText(duk_context* ctx) {
+    const LineTexts* lines = flowArgument(ctx);
+    const int l = intArgument(ctx, 5);
+    if (!lines || l < 0 || static_cast<size_t>(l) >= lines->size())
+        return badArgument(ctx);
+    pushText(ctx, (*lines)[static_cast<size_t>(l)]);
+    return 1;
+}
+
+duk_ret_t nativeFlowLines(duk_context* ctx) {
+    const LineTexts* lines = flowArgument(ctx);
+    if (!lines)
         return badArgument(ctx);
     duk_push_array(ctx);
-    for (size_t l = 0; l < story->lines.size(); ++l) {
-        pushText(ctx, story->lines[l]);
+    for (size_t l = 0; l < lines->size(); ++l) {
+        pushText(ctx, (*lines)[l]);
         duk_put_prop_index(ctx, -2, static_cast<duk_uarridx_t>(l));
     }
     return 1;
 }
 
-duk_ret_t nativeStoryText(duk_context* ctx) {
-    const StoryModel* story = storyArgument(ctx, stateOf(ctx));
-    if (!story)
+duk_ret_t nativeFlowText(duk_context* ctx) {
+    const LineTexts* lines = flowArgument(ctx);
+    if (!lines)
         return badArgument(ctx);
-    pushText(ctx, story->lines.text());
+    pushText(ctx, lines->text());
     return 1;
 }
 
@@ -450,10 +551,13 @@ const duk_function_list_entry kNatives[] = {
     {"docName", nativeDocName, 1},
     {"docFullName", nativeDocFullName, 1},
     {"storyCount", nativeStoryCount, 1},
-    {"lineCount", nativeLineCount, 2},
-    {"lineText", nativeLineText, 3},
-    {"storyLines", nativeStoryLines, 2},
-    {"storyText", nativeStoryText, 2},
+    {"footnoteCount", nativeFootnoteCount, 2},
+    {"tableCount", nativeTableCount, 2},
+    {"cellCount", nativeCellCount, 3},
+    {"flowLineCount", nativeFlowLineCount, 5},
+    {"flowLineText", nativeFlowLineText, 6},
+    {"flowLines", nativeFlowLines, 5},
+    {"flowText", nativeFlowText, 5},
     {nullptr, nullptr, 0},
 };
 
@@ -482,11 +586,29 @@ bool skip(std::u16string_view& text, std::u16string_view expected) {
     return true;
 }
 
-/// The document and story indexes of a script in the check's own form for a story's lines,
-/// "app.documents[D].stories[S].lines.everyItem().contents"; false for any other script.
-bool readLinesScript(std::u16string_view script, size_t& d, size_t& s) {
-    return skip(script, u"app.documents[") && readIndex(script, d) && skip(script, u"].stories[") &&
-           readIndex(script, s) && script == u"].lines.everyItem().contents";
+/// What a script in the check's own form asks for: "app.documents[D].stories[S]", then
+/// ".footnotes[F]", ".tables[T].cells[C]" or nothing, then ".lines.everyItem().contents";
+/// false for any other script.
+bool readLinesScript(std::u16string_view script, FlowAddress& at) {
+    size_t d = 0;
+    size_t s = 0;
+    if (!skip(script, u"app.documents[") || !readIndex(script, d) || !skip(script, u"].stories[") ||
+        !readIndex(script, s) || !skip(script, u"]"))
+        return false;
+    at = {static_cast<int>(d), static_cast<int>(s)};
+    size_t i = 0;
+    size_t j = 0;
+    if (skip(script, u".footnotes[")) {
+        if (!readIndex(script, i) || !skip(script, u"]"))
+            return false;
+        at.f = static_cast<int>(i);
+    } else if (skip(script, u".tables[")) {
+        if (!readIndex(script, i) || !skip(script, u"].cells[") || !readIndex(script, j) || !skip(script, u"]"))
+            return false;
+        at.t = static_cast<int>(i);
+        at.c = static_cast<int>(j);
+    }
+    return script == u".lines.everyItem().contents";
 }
 
 } // namespace
@@ -521,19 +643,17 @@ ScriptEngine::~ScriptEngine() {
 }
 
 Variant ScriptEngine::run(const std::u16string& script) {
-    // The check's question for a story's lines is answered from the model as the engine would
-    // answer it, while no other script has had the chance to change what `app` means. Indexes
-    // out of range go to the engine for its error.
+    // The check's questions for the lines of a story, a footnote or a cell are answered from the
+    // model as the engine would answer them, while no other script has had the chance to change
+    // what `app` means. Indexes out of range go to the engine for its error.
     if (!m_otherScriptRun) {
-        size_t d = 0;
-        size_t s = 0;
-        if (!readLinesScript(script, d, s)) {
+        FlowAddress at;
+        if (!readLinesScript(script, at)) {
             m_otherScriptRun = true;
-        } else if (d < m_host.documents.size() && s < m_host.documents[d]->model.stories.size()) {
-            const LineTexts& lines = m_host.documents[d]->model.stories[s].lines;
+        } else if (const LineTexts* lines = linesAt(m_host, at)) {
             VariantArray items;
-            items.reserve(lines.size());
-            for (const std::u16string_view line : lines)
+            items.reserve(lines->size());
+            for (const std::u16string_view line : *lines)
                 items.emplace_back(line);
             return Variant(std::move(items));
         }

@@ -33,12 +33,20 @@ private:
     int32_t& m_field;
 };
 
+/// Runs `script`, whose result is an array of line texts, into `result`; `lines` are the texts
+/// where the result holds them.
+void readLinesByScript(const ObjectRef& app, std::u16string script, Variant& result,
+                       std::vector<std::u16string_view>& lines) {
+    result = app->call(kDispDoScript, {Variant(std::move(script)), Variant(kScriptLanguageJavaScript)});
+    lines.clear();
+    for (const Variant& line : result.toArray())
+        lines.push_back(line.toText());
+}
+
 /// Line sequences of cells and footnotes: the last line only completes a pending break.
-void analyseSequence(const std::vector<std::u16string>& lines, LineContext& context,
-                     TMyStringList& list) {
-    const std::span<const std::u16string> lineList(lines);
+void analyseSequence(std::span<const std::u16string_view> lines, LineContext& context, TMyStringList& list) {
     for (size_t i = 0; i < lines.size(); ++i)
-        core::AnalyseLine(lineList, static_cast<int>(i), i + 1 == lines.size(), context, list);
+        core::AnalyseLine(lines, static_cast<int>(i), i + 1 == lines.size(), context, list);
 }
 
 void discardPendingBreak(LineContext& context) {
@@ -162,13 +170,9 @@ void DocumentWalk::scanStory(const ObjectRef& story, int32_t storyNumber, int32_
     const StoryPlace place{documentIndex + 1, m_lastIndex > 0, storyCounter};
     m_port.storyStarted(place);
 
-    const Variant result = m_app->call(
-        kDispDoScript, {Variant(StoryLinesScriptAt(position, storyNumber - 1)),
-                        Variant(kScriptLanguageJavaScript)});
     // The line texts are read where the script's result holds them, not copied.
-    m_lineList.clear();
-    for (const Variant& line : result.toArray())
-        m_lineList.push_back(line.toText());
+    Variant result;
+    readLinesByScript(m_app, StoryLinesScriptAt(position, storyNumber - 1), result, m_lineList);
     m_context.discretionary = m_include.plussoft;
     const std::span<const std::u16string_view> lines(m_lineList);
     for (size_t i = 0; i < m_lineList.size(); ++i)
@@ -178,17 +182,18 @@ void DocumentWalk::scanStory(const ObjectRef& story, int32_t storyNumber, int32_
     // a footnote belongs to other text.
     discardPendingBreak(m_context);
 
+    const ScriptStory where{position, storyNumber - 1};
     if (m_include.mettabel) {
         const ObjectRef tables = story->getObject(kDispTables);
         const int32_t count = tables->count();
         for (int32_t t = 1; t <= count; ++t)
-            ScanTable(queryInterface(tables->item(t), kIidTable), t, m_context, m_list);
+            ScanTable(m_app, where, queryInterface(tables->item(t), kIidTable), t, m_context, m_list);
     }
     if (m_include.metfootnotes) {
         const ObjectRef footnotes = story->getObject(kDispFootnotes);
         const int32_t count = footnotes->count();
         for (int32_t f = 1; f <= count; ++f)
-            ScanFootnote(queryInterface(footnotes->item(f), kIidFootnote), f, m_context, m_list);
+            ScanFootnote(m_app, where, queryInterface(footnotes->item(f), kIidFootnote), f, m_context, m_list);
     }
     // The entries since the last story that ended (after a story that failed, its too).
     const int32_t unfolded = m_rangeStart;
@@ -231,37 +236,34 @@ ObjectRef ConnectForCheck(int inDesignVersion) {
     return app;
 }
 
-void ScanTable(const ObjectRef& table, int32_t number, LineContext& context, TMyStringList& list) {
+void ScanTable(const ObjectRef& app, ScriptStory where, const ObjectRef& table, int32_t number,
+               LineContext& context, TMyStringList& list) {
     context.table = number;
     ResetOnExit resetCell(context.cell);
-    // The cells and each cell's lines are asked for once, not again for every line: each
+    // The cells are asked for once, and each cell's lines in one script, not line by line: each
     // call crosses to InDesign.
     const ObjectRef cells = table->getObject(kDispCells);
     const int32_t cellCount = cells->count();
-    std::vector<std::u16string> lines;
+    Variant result;
+    std::vector<std::u16string_view> lines;
     for (int32_t c = 1; c <= cellCount; ++c) {
         context.cell = c;
-        const ObjectRef lineObjects = cells->item(c)->getObject(kDispLines);
-        const int32_t lineCount = lineObjects->count();
-        if (lineCount < 2)
+        if (cells->item(c)->getObject(kDispLines)->count() < 2)
             continue;
-        lines.clear();
-        for (int32_t l = 1; l <= lineCount; ++l)
-            lines.push_back(lineObjects->item(l)->getText(kDispContents));
+        readLinesByScript(app, CellLinesScriptAt(where.document, where.story, number - 1, c - 1), result, lines);
         analyseSequence(lines, context, list);
     }
 }
 
-void ScanFootnote(const ObjectRef& footnote, int32_t number, LineContext& context, TMyStringList& list) {
+void ScanFootnote(const ObjectRef& app, ScriptStory where, const ObjectRef& footnote, int32_t number,
+                  LineContext& context, TMyStringList& list) {
     context.footnote = number;
     ResetOnExit resetFootnote(context.footnote);
-    const ObjectRef lineObjects = footnote->getObject(kDispLines);
-    const int32_t lineCount = lineObjects->count();
-    if (lineCount < 2)
+    if (footnote->getObject(kDispLines)->count() < 2)
         return;
-    std::vector<std::u16string> lines;
-    for (int32_t l = 1; l <= lineCount; ++l)
-        lines.push_back(lineObjects->item(l)->getText(kDispContents));
+    Variant result;
+    std::vector<std::u16string_view> lines;
+    readLinesByScript(app, FootnoteLinesScriptAt(where.document, where.story, number - 1), result, lines);
     analyseSequence(lines, context, list);
 }
 

@@ -86,11 +86,22 @@ private:
 /// InDesign for a check, with the script version set for CS3 and CS4; null when there is none.
 ObjectRef ConnectForCheck(int inDesignVersion);
 
+/// Where a script finds a story: the document's position in the documents collection and the
+/// story's index in it, both 0-based as scripts count.
+struct ScriptStory {
+    int32_t document = 0;
+    int32_t story = 0;
+};
+
 /// Analyses the lines of every cell of two or more lines of a table (table number `number`
-/// in its story). The context's cell is -1 afterwards, also after an error.
-void ScanTable(const ObjectRef& table, int32_t number, LineContext& context, TMyStringList& list);
-/// Analyses the lines of a footnote of two or more lines. The context's footnote is -1
-/// afterwards, also after an error.
-void ScanFootnote(const ObjectRef& footnote, int32_t number, LineContext& context, TMyStringList& list);
+/// in its story `where`), each cell's lines asked of `app` in one script. The context's cell
+/// is -1 afterwards, also after an error.
+void ScanTable(const ObjectRef& app, ScriptStory where, const ObjectRef& table, int32_t number,
+               LineContext& context, TMyStringList& list);
+/// Analyses the lines of a footnote of two or more lines (footnote number `number` in its
+/// story `where`), asked of `app` in one script. The context's footnote is -1 afterwards, also
+/// after an error.
+void ScanFootnote(const ObjectRef& app, ScriptStory where, const ObjectRef& footnote, int32_t number,
+                  LineContext& context, TMyStringList& list);
 
 } // namespace indesign

@@ -15,6 +15,23 @@ bool endsOrAltersLiteral(char16_t c) {
     return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
 }
 
+void appendIndex(std::u16string& script, int index) {
+    for (const char c : std::to_string(index))
+        script += static_cast<char16_t>(c);
+}
+
+// app.documents[<i>].stories[<n>]
+std::u16string storyAt(int documentIndex, int storyIndex) {
+    std::u16string script = u"app.documents[";
+    appendIndex(script, documentIndex);
+    script += u"].stories[";
+    appendIndex(script, storyIndex);
+    script += u']';
+    return script;
+}
+
+constexpr std::u16string_view kEveryLineContents = u".lines.everyItem().contents";
+
 } // namespace
 
 std::u16string EscapeScriptString(std::u16string_view text) {
@@ -37,21 +54,26 @@ std::u16string StoryLinesScript(std::u16string_view fileName, int storyIndex) {
     std::u16string script = u"app.documents.item('";
     script += EscapeScriptString(fileName);
     script += u"').stories[";
-    for (const char c : std::to_string(storyIndex))
-        script += static_cast<char16_t>(c);
-    script += u"].lines.everyItem().contents";
-    return script;
+    appendIndex(script, storyIndex);
+    return script + u']' + std::u16string(kEveryLineContents);
 }
 
 std::u16string StoryLinesScriptAt(int documentIndex, int storyIndex) {
-    std::u16string script = u"app.documents[";
-    for (const char c : std::to_string(documentIndex))
-        script += static_cast<char16_t>(c);
-    script += u"].stories[";
-    for (const char c : std::to_string(storyIndex))
-        script += static_cast<char16_t>(c);
-    script += u"].lines.everyItem().contents";
-    return script;
+    return storyAt(documentIndex, storyIndex) + std::u16string(kEveryLineContents);
+}
+
+std::u16string FootnoteLinesScriptAt(int documentIndex, int storyIndex, int footnoteIndex) {
+    std::u16string script = storyAt(documentIndex, storyIndex) + u".footnotes[";
+    appendIndex(script, footnoteIndex);
+    return script + u']' + std::u16string(kEveryLineContents);
+}
+
+std::u16string CellLinesScriptAt(int documentIndex, int storyIndex, int tableIndex, int cellIndex) {
+    std::u16string script = storyAt(documentIndex, storyIndex) + u".tables[";
+    appendIndex(script, tableIndex);
+    script += u"].cells[";
+    appendIndex(script, cellIndex);
+    return script + u']' + std::u16string(kEveryLineContents);
 }
 
 std::u16string FileNameOfPath(std::u16string_view path) {

@@ -17,5 +17,11 @@ std::u16string StoryLinesScript(std::u16string_view fileName, int storyIndex);
 /// app.documents[<i>].stories[<n>].lines.everyItem().contents
 std::u16string StoryLinesScriptAt(int documentIndex, int storyIndex);
 
+/// The same for footnote `footnoteIndex` of that story, and for cell `cellIndex` of its table
+/// `tableIndex`, all 0-based: app.documents[<i>].stories[<n>].footnotes[<f>].lines.everyItem().contents
+/// and app.documents[<i>].stories[<n>].tables[<t>].cells[<c>].lines.everyItem().contents
+std::u16string FootnoteLinesScriptAt(int documentIndex, int storyIndex, int footnoteIndex);
+std::u16string CellLinesScriptAt(int documentIndex, int storyIndex, int tableIndex, int cellIndex);
+
 /// The part of a path after its last '/'.
 std::u16string FileNameOfPath(std::u16string_view path);

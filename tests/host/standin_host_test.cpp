@@ -316,12 +316,14 @@ TEST_F(StandinHostTest, ScriptErrorsReachTheCaller) {
                 HasSubstr("unsupported script language 1"));
 }
 
-// The check's script for a story's lines is answered without the engine while no other script
-// has run: the answers, errors included, must be the engine's, and a script that redefines
-// `app` must still be obeyed.
-TEST_F(StandinHostTest, TheStoryLinesScriptAnswersAsTheEngineDoes) {
+// The check's scripts for the lines of a story, a footnote or a cell are answered without the
+// engine while no other script has run: the answers, errors included, must be the engine's, and
+// a script that redefines `app` must still be obeyed.
+TEST_F(StandinHostTest, TheLinesScriptsAnswerAsTheEngineDoes) {
     folder.write("wide.indd", R"({ "format": "cesurix-document/1", "stories": [ { "lines":
-        ["caf\u00e9 \ud83d\ude00", "", "\u00ad\u2028end"] }, { "lines": [] } ] })");
+        ["caf\u00e9 \ud83d\ude00", "", "\u00ad\u2028end"] }, { "lines": ["x"],
+        "tables": [ { "cells": [ { "lines": ["cell", "\u00e9t\u00e9"] }, {} ] } ],
+        "footnotes": [ { "lines": ["\u0004 note", "on"] }, { "lines": ["\ud83d\ude00"] } ] } ] })");
     app()->call(kDispOpen, {Variant(hostPath("wide.indd")), Variant(false)});
     const auto run = [&](const std::u16string& script) {
         return app()->call(kDispDoScript, {Variant(script), Variant(kScriptLanguageJavaScript)});
@@ -330,10 +332,18 @@ TEST_F(StandinHostTest, TheStoryLinesScriptAnswersAsTheEngineDoes) {
         u"app.documents[0].stories[0].lines.everyItem().contents",
         u"app.documents[2].stories[0].lines.everyItem().contents",
         u"app.documents[2].stories[1].lines.everyItem().contents",
+        u"app.documents[2].stories[1].tables[0].cells[0].lines.everyItem().contents",
+        u"app.documents[2].stories[1].tables[0].cells[1].lines.everyItem().contents",
+        u"app.documents[2].stories[1].footnotes[0].lines.everyItem().contents",
+        u"app.documents[2].stories[1].footnotes[1].lines.everyItem().contents",
     };
     const std::u16string faulty[] = {
         u"app.documents[3].stories[0].lines.everyItem().contents",
         u"app.documents[0].stories[2].lines.everyItem().contents",
+        u"app.documents[2].stories[1].footnotes[2].lines.everyItem().contents",
+        u"app.documents[2].stories[1].tables[1].cells[0].lines.everyItem().contents",
+        u"app.documents[2].stories[1].tables[0].cells[2].lines.everyItem().contents",
+        u"app.documents[2].stories[0].footnotes[0].lines.everyItem().contents",
     };
     std::vector<Variant> direct;
     std::vector<std::string> directErrors;
@@ -344,9 +354,18 @@ TEST_F(StandinHostTest, TheStoryLinesScriptAnswersAsTheEngineDoes) {
     EXPECT_EQ(direct[0].toArray().size(), 3u);
     EXPECT_EQ(direct[1], Variant(VariantArray{Variant(u"caf\u00E9 \U0001F600"), Variant(u""),
                                               Variant(u"\u00AD\u2028end")}));
-    EXPECT_TRUE(direct[2].toArray().empty());
-    EXPECT_THAT(directErrors, ElementsAre(HasSubstr("Index out of range: the application has 3 documents"),
-                                          HasSubstr("there is no story 2")));
+    EXPECT_EQ(direct[2], Variant(VariantArray{Variant(u"x")}));
+    EXPECT_EQ(direct[3], Variant(VariantArray{Variant(u"cell"), Variant(u"\u00E9t\u00E9")}));
+    EXPECT_TRUE(direct[4].toArray().empty());
+    EXPECT_EQ(direct[5], Variant(VariantArray{Variant(u"\u0004 note"), Variant(u"on")}));
+    EXPECT_EQ(direct[6], Variant(VariantArray{Variant(u"\U0001F600")}));
+    EXPECT_THAT(directErrors,
+                ElementsAre(HasSubstr("Index out of range: the application has 3 documents"),
+                            HasSubstr("there is no story 2"),
+                            HasSubstr("story 2 has 2 footnotes; there is no footnote 2"),
+                            HasSubstr("story 2 has 1 table; there is no table 1"),
+                            HasSubstr("story 2 table 1 has 2 cells; there is no cell 2"),
+                            HasSubstr("story 1 has 0 footnotes; there is no footnote 0")));
 
     // Any other script, even a harmless one, sends the same questions to the engine.
     run(u"1");

@@ -35,7 +35,7 @@ TEST(DemoGolden, BookCheckGivesTheGoldenRowsFilesJournalAndCalls) {
               std::string::npos)
         << run.err;
     // The figures docs/windows.md reports; a change of the scan's calls shows here first.
-    EXPECT_NE(run.err.find("calls: get 465, put 1, call 8, query 25, name 0; total 499\n"), std::string::npos)
+    EXPECT_NE(run.err.find("calls: get 273, put 1, call 41, query 25, name 0; total 340\n"), std::string::npos)
         << run.err;
     fs::remove_all(out);
 }

@@ -65,6 +65,8 @@ protected:
             throwNoMember(id);
         return it->second(args);
     }
+    // Methods are set with on() as properties are.
+    Variant doCall(DispId id, const VariantArgs& args) override { return doGet(id, args); }
 
 private:
     std::vector<int> m_kinds;
