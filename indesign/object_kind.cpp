@@ -1,5 +1,7 @@
 #include "indesign/object_kind.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int32_t kKindTextRange = 1;
@@ -36,13 +38,17 @@ ObjectRef queryInterface(const ObjectRef& object, const Guid& iid) {
     return result;
 }
 
-int32_t ObjectKind(ObjectRef& object) {
+int32_t ObjectKind(ObjectRef& object, ObjectRef* answered) {
+    if (answered)
+        *answered = nullptr;
     if (!object)
         return -1;
     int32_t kind = -1;
     for (size_t slot = 0; slot < ObjectKindTable.size(); ++slot) {
-        if (object->query(ObjectKindTable[slot])) {
+        if (ObjectRef as = object->query(ObjectKindTable[slot])) {
             kind = static_cast<int32_t>(slot);
+            if (answered && kind != kKindTextRange)
+                *answered = std::move(as);
             break;
         }
     }
@@ -129,9 +135,10 @@ ObjectRef FindTextFrame(ObjectRef object, int32_t kind) {
             throw AutomationError("The text lies in a story but has no text frame");
     }
     for (;;) {
-        const int32_t k = ObjectKind(parent);
+        ObjectRef answered;
+        const int32_t k = ObjectKind(parent, &answered);
         if (k == kKindTextFrame) {
-            result = parent->query(kIidTextFrame);
+            result = std::move(answered);
             break;
         }
         if (k != kKindTable && k != kKindCell)
@@ -154,13 +161,15 @@ ObjectRef FindPage(ObjectRef object, int32_t kind) {
     ObjectRef current = frame->get("Parent").toObject();
     ObjectRef page;
     do {
-        int32_t k = ObjectKind(current);
+        // The page as its interface comes with its kind, not from a query of its own.
+        ObjectRef answered;
+        int32_t k = ObjectKind(current, &answered);
         if (k == -1)
             return nullptr;
         if (k == kKindSpread) {
             const int32_t pages = current->get("pages").toObject()->get("Count").toInt();
             current = current->get("pages", {Variant(pages > 1 ? 2 : 1)}).toObject();
-            k = ObjectKind(current);
+            k = ObjectKind(current, &answered);
         }
         while (IsTextKind(k)) {
             // A frame anchored in text lies on the page of the frame that holds its anchor.
@@ -168,10 +177,10 @@ ObjectRef FindPage(ObjectRef object, int32_t kind) {
             if (!frame)
                 throw AutomationError("Anchored text lies in no text frame");
             current = frame->get("Parent").toObject();
-            k = ObjectKind(current);
+            k = ObjectKind(current, &answered);
         }
         if (k == kKindPage)
-            page = current->query(kIidPage);
+            page = std::move(answered);
         else if (current)
             current = current->get("Parent").toObject();
     } while (current && !page);

@@ -10,7 +10,9 @@
 /// The slot of the first identifier of ObjectKindTable that the object answers, -1 for none
 /// or for null. A text range (kind 1) holding no character is replaced by its first insertion
 /// point (kind 12), one holding one character by that character (kind 4). Host errors pass.
-int32_t ObjectKind(ObjectRef& object);
+/// `answered`, when given, receives the object as the interface of its kind, which a caller
+/// would otherwise query again; null for none and for a narrowed range.
+int32_t ObjectKind(ObjectRef& object, ObjectRef* answered = nullptr);
 /// The kind of the object a variant holds, classified through a copy so that the variant's
 /// object is never replaced. A variant without an object has the kind -1.
 int32_t VariantKind(const Variant& value);

@@ -21,6 +21,7 @@ public:
     explicit Fake(std::vector<int> kinds, std::string label) : m_kinds(std::move(kinds)), m_label(std::move(label)) {}
 
     bool supports(const Guid& iid) const override {
+        ++m_queries;
         for (const int kind : m_kinds)
             if (ObjectKindTable[static_cast<size_t>(kind)] == iid)
                 return true;
@@ -40,6 +41,8 @@ public:
         on(name, [v](const VariantArgs&) { return v; });
     }
     const std::string& label() const { return m_label; }
+    /// The interfaces it was asked for so far.
+    int queries() const { return m_queries; }
 
 protected:
     bool findName(std::u16string_view name, DispId& id) const override {
@@ -73,6 +76,7 @@ private:
     std::string m_label;
     std::map<DispId, Getter> m_getters;
     std::map<std::u16string, DispId> m_names;
+    mutable int m_queries = 0;
 };
 
 inline std::shared_ptr<Fake> make(std::vector<int> kinds, std::string label = "") {

@@ -97,6 +97,8 @@ std::shared_ptr<Fake> frameWithParent(const ObjectRef& parent, const std::string
 TEST(FindPage, FrameOnAPageTakesOneStep) {
     const auto onPage = page("12");
     EXPECT_EQ(labelOf(FindPage(frameWithParent(onPage), kTextFrame)), "12");
+    // Its kind costs a query per slot up to the page's; the page's interface comes with it.
+    EXPECT_EQ(onPage->queries(), kPage);
     EXPECT_EQ(labelOf(FindPage(frameWithParent(onPage), 0)), "12");
 }
 
