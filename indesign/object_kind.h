@@ -11,7 +11,7 @@
 /// or for null. A text range (kind 1) holding no character is replaced by its first insertion
 /// point (kind 12), one holding one character by that character (kind 4). Host errors pass.
 /// `answered`, when given, receives the object as the interface of its kind, which a caller
-/// would otherwise query again; null for none and for a narrowed range.
+/// would otherwise query again; null for none and for a text range (kind 1, narrowed or not).
 int32_t ObjectKind(ObjectRef& object, ObjectRef* answered = nullptr);
 /// The kind of the object a variant holds, classified through a copy so that the variant's
 /// object is never replaced. A variant without an object has the kind -1.
