@@ -27,6 +27,7 @@
 #include "commands/review_commands.h"
 #include "commands/row_count_view.h"
 #include "host/session_reader.h"
+#include "indesign/script_text.h"
 #include "host/standin_host.h"
 #include "tests/support/check_window_fakes.h"
 #include "tools/layout/generator.h"
@@ -301,33 +302,28 @@ void BM_HostFetchOnly(benchmark::State& bench) {
             int32_t position = 0;
             while (open->item(position + 1)->getText(kDispFullName) != path)
                 ++position;
-            const std::string prefix = "app.documents[" + std::to_string(position) + "].stories[";
+            const auto linesOf = [&app](std::u16string script) {
+                return static_cast<long>(
+                    app->call(kDispDoScript, {Variant(std::move(script)), Variant(kScriptLanguageJavaScript)})
+                        .arraySize());
+            };
             const ObjectRef stories = document->getObject(kDispStories);
             for (int32_t s = 1; s <= stories->count(); ++s) {
                 const ObjectRef story = stories->item(s);
                 if (story->getObject(kDispLines)->count() < 2)
                     continue;
-                const std::string script = prefix + std::to_string(s - 1) + "].lines.everyItem().contents";
-                fetched += static_cast<long>(
-                    app->call(kDispDoScript, {Variant(std::u16string(script.begin(), script.end())),
-                                              Variant(kScriptLanguageJavaScript)})
-                        .toArray()
-                        .size());
+                fetched += linesOf(StoryLinesScriptAt(position, s - 1));
                 const ObjectRef tables = story->getObject(kDispTables);
                 for (int32_t t = 1; t <= tables->count(); ++t) {
                     const ObjectRef cells = tables->item(t)->getObject(kDispCells);
-                    for (int32_t c = 1; c <= cells->count(); ++c) {
-                        const ObjectRef cellLines = cells->item(c)->getObject(kDispLines);
-                        for (int32_t l = 1, n = cellLines->count(); n >= 2 && l <= n; ++l, ++fetched)
-                            benchmark::DoNotOptimize(cellLines->item(l)->getText(kDispContents));
-                    }
+                    for (int32_t c = 1; c <= cells->count(); ++c)
+                        if (cells->item(c)->getObject(kDispLines)->count() >= 2)
+                            fetched += linesOf(CellLinesScriptAt(position, s - 1, t - 1, c - 1));
                 }
                 const ObjectRef footnotes = story->getObject(kDispFootnotes);
-                for (int32_t f = 1; f <= footnotes->count(); ++f) {
-                    const ObjectRef noteLines = footnotes->item(f)->getObject(kDispLines);
-                    for (int32_t l = 1, n = noteLines->count(); n >= 2 && l <= n; ++l, ++fetched)
-                        benchmark::DoNotOptimize(noteLines->item(l)->getText(kDispContents));
-                }
+                for (int32_t f = 1; f <= footnotes->count(); ++f)
+                    if (footnotes->item(f)->getObject(kDispLines)->count() >= 2)
+                        fetched += linesOf(FootnoteLinesScriptAt(position, s - 1, f - 1));
             }
             if (opened)
                 document->call(kDispClose, {Variant(kSaveOptionNo), Variant::omitted()});

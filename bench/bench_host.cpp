@@ -81,7 +81,7 @@ void BM_LinesByPositionScriptPerStory(benchmark::State& state) {
                     "app.documents[" + std::to_string(d) + "].stories[" + std::to_string(s) + "].lines.everyItem().contents";
                 const Variant result = application->call(
                     kDispDoScript, {Variant(std::u16string(script.begin(), script.end())), Variant(kScriptLanguageJavaScript)});
-                lines += static_cast<int64_t>(result.toArray().size());
+                lines += static_cast<int64_t>(result.arraySize());
             }
         }
         benchmark::DoNotOptimize(lines);
@@ -105,7 +105,7 @@ void BM_LinesByScriptPerStory(benchmark::State& state) {
                     prefix + std::u16string(number.begin(), number.end()) + u"].lines.everyItem().contents";
                 const Variant result =
                     application->call(kDispDoScript, {Variant(script), Variant(kScriptLanguageJavaScript)});
-                lines += static_cast<int64_t>(result.toArray().size());
+                lines += static_cast<int64_t>(result.arraySize());
             }
         }
         host.journal().clear();

@@ -651,11 +651,7 @@ Variant ScriptEngine::run(const std::u16string& script) {
         if (!readLinesScript(script, at)) {
             m_otherScriptRun = true;
         } else if (const LineTexts* lines = linesAt(m_host, at)) {
-            VariantArray items;
-            items.reserve(lines->size());
-            for (const std::u16string_view line : *lines)
-                items.emplace_back(line);
-            return Variant(std::move(items));
+            return Variant(TextList(lines->text(), std::span(lines->starts()).subspan(1)));
         }
     }
     pushText(m_context, script);
@@ -677,14 +673,7 @@ Variant ScriptEngine::run(const std::u16string& script) {
         duk_pop(m_context);
         if (strings.outOfMemory)
             throw std::bad_alloc();
-        VariantArray items;
-        items.reserve(strings.ends.size());
-        const std::u16string_view text(strings.text);
-        size_t start = 0;
-        for (const size_t end : strings.ends) {
-            items.push_back(Variant(text.substr(start, end - start)));
-            start = end;
-        }
+        TextList items(strings.text, strings.ends);
         // Room for a story is kept; room for an unusually large result is not.
         if (m_resultText.capacity() > kKeptResultUnits) {
             std::u16string().swap(m_resultText);

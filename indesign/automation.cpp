@@ -115,11 +115,49 @@ ObjectRef Variant::toObject() const {
 const VariantArray& Variant::toArray() const {
     if (type() != Type::Array)
         mismatch(*this, "an array");
+    if (const TextList* texts = std::get_if<TextList>(&m_value)) {
+        VariantArray items;
+        items.reserve(texts->size());
+        for (size_t i = 0; i < texts->size(); ++i)
+            items.emplace_back((*texts)[i]);
+        m_value = std::move(items);
+    }
     return std::get<VariantArray>(m_value);
 }
 
+size_t Variant::arraySize() const {
+    if (const TextList* texts = textList())
+        return texts->size();
+    return toArray().size();
+}
+
+void Variant::appendTexts(std::vector<std::u16string_view>& texts) const {
+    if (const TextList* list = textList()) {
+        texts.reserve(texts.size() + list->size());
+        for (size_t i = 0; i < list->size(); ++i)
+            texts.push_back((*list)[i]);
+        return;
+    }
+    for (const Variant& element : toArray())
+        texts.push_back(element.toText());
+}
+
 bool Variant::operator==(const Variant& other) const {
-    return m_value == other.m_value;
+    const TextList* mine = textList();
+    const TextList* theirs = other.textList();
+    if (!mine && !theirs)
+        return m_value == other.m_value;
+    if (mine && theirs)
+        return *mine == *theirs;
+    // One array of texts in either form: equal element by element.
+    if (type() != Type::Array || other.type() != Type::Array || arraySize() != other.arraySize())
+        return false;
+    const TextList& texts = mine ? *mine : *theirs;
+    const VariantArray& items = (mine ? other : *this).toArray();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].type() != Type::Text || items[i].toText() != texts[i])
+            return false;
+    return true;
 }
 
 std::string describeVariant(const Variant& value) {
@@ -143,7 +181,7 @@ std::string describeVariant(const Variant& value) {
     case Variant::Type::Object:
         return value.toObject() ? "object" : "null";
     case Variant::Type::Array:
-        return "array of " + std::to_string(value.toArray().size());
+        return "array of " + std::to_string(value.arraySize());
     }
     return "?";
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -187,8 +188,35 @@ class Variant;
 using VariantArray = std::vector<Variant>;
 using VariantArgs = std::vector<Variant>;
 
+/// An array of texts laid end to end, such as a script's answer of a story's lines: a million
+/// lines are two allocations, not a million.
+class TextList final {
+public:
+    TextList() = default;
+    /// The texts of `text` that end at each of `ends`, in order; the first starts at 0.
+    TextList(std::u16string_view text, std::span<const size_t> ends)
+        : m_text(text), m_ends(ends.begin(), ends.end()) {}
+
+    size_t size() const { return m_ends.size(); }
+    bool empty() const { return m_ends.empty(); }
+    std::u16string_view operator[](size_t index) const {
+        const size_t start = index == 0 ? 0 : m_ends[index - 1];
+        return std::u16string_view(m_text).substr(start, m_ends[index] - start);
+    }
+    void push_back(std::u16string_view text) {
+        m_text.append(text);
+        m_ends.push_back(m_text.size());
+    }
+    bool operator==(const TextList&) const = default;
+
+private:
+    std::u16string m_text;
+    std::vector<size_t> m_ends;
+};
+
 /// A value passed to or returned from a call: empty, omitted, int32, double, bool, UTF-16 text,
-/// object (possibly null) or array.
+/// object (possibly null) or array. An array of texts may be held as a TextList; it is an
+/// array all the same.
 class Variant final {
 public:
     enum class Type { Empty, Omitted, Int, Double, Bool, Text, Object, Array };
@@ -206,11 +234,14 @@ public:
     template <std::derived_from<AutomationObject> T>
     Variant(std::shared_ptr<T> value) : m_value(ObjectRef(std::move(value))) {}
     Variant(VariantArray value) : m_value(std::move(value)) {}
+    Variant(TextList value) : m_value(std::move(value)) {}
     Variant(OmittedArgument value) : m_value(value) {}
 
     static Variant omitted() { return Variant(OmittedArgument{}); }
 
-    Type type() const { return static_cast<Type>(m_value.index()); }
+    Type type() const {
+        return std::holds_alternative<TextList>(m_value) ? Type::Array : static_cast<Type>(m_value.index());
+    }
     bool isEmpty() const { return type() == Type::Empty; }
     bool isOmitted() const { return type() == Type::Omitted; }
 
@@ -224,14 +255,23 @@ public:
     const std::u16string& toText() const;
     /// Object: an object value (possibly null); an empty value gives null.
     ObjectRef toObject() const;
+    /// An array held as a TextList becomes a VariantArray of its texts here, once.
     const VariantArray& toArray() const;
+    /// The number of elements of an array.
+    size_t arraySize() const;
+    /// Appends the texts of an array of texts, viewed where this value holds them; an element
+    /// that is not text throws as toText does.
+    void appendTexts(std::vector<std::u16string_view>& texts) const;
+    /// The array when it is held as a TextList, else null.
+    const TextList* textList() const { return std::get_if<TextList>(&m_value); }
 
     /// Same type and value; objects compare by identity.
     bool operator==(const Variant& other) const;
 
 private:
-    std::variant<std::monostate, OmittedArgument, int32_t, double, bool, std::u16string, ObjectRef,
-                 VariantArray>
+    // In the order of Type; a TextList is an array in another form.
+    mutable std::variant<std::monostate, OmittedArgument, int32_t, double, bool, std::u16string, ObjectRef,
+                         VariantArray, TextList>
         m_value;
 };
 

@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <new>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
@@ -247,6 +248,37 @@ Variant fromScalarBytes(VARTYPE type, const void* element, size_t size, ObjectBr
     return FromVariant(view, bridge);
 }
 
+const BSTR* bstrOf(const unsigned char* element, VARTYPE elementType) {
+    if (elementType == VT_BSTR)
+        return reinterpret_cast<const BSTR*>(element);
+    const auto* variant = reinterpret_cast<const VARIANT*>(element);
+    return variant->vt == VT_BSTR ? &variant->bstrVal : nullptr;
+}
+
+// An array of texts (a story's lines) is kept end to end, not as a string per element.
+std::optional<TextList> textsOf(const unsigned char* bytes, size_t total, size_t size, VARTYPE elementType) {
+    if (total == 0 || (elementType != VT_BSTR && elementType != VT_VARIANT))
+        return std::nullopt;
+    size_t units = 0;
+    for (size_t i = 0; i < total; ++i) {
+        const BSTR* text = bstrOf(bytes + i * size, elementType);
+        if (!text)
+            return std::nullopt;
+        units += *text ? SysStringLen(*text) : 0;
+    }
+    std::u16string joined;
+    joined.reserve(units);
+    std::vector<size_t> ends;
+    ends.reserve(total);
+    for (size_t i = 0; i < total; ++i) {
+        const BSTR text = *bstrOf(bytes + i * size, elementType);
+        if (text)
+            joined.append(reinterpret_cast<const char16_t*>(text), SysStringLen(text));
+        ends.push_back(joined.size());
+    }
+    return TextList(joined, ends);
+}
+
 Variant fromArray(SAFEARRAY* array, VARTYPE elementType, ObjectBridge& bridge) {
     if (!array)
         return VariantArray{};
@@ -258,9 +290,13 @@ Variant fromArray(SAFEARRAY* array, VARTYPE elementType, ObjectBridge& bridge) {
     if (FAILED(SafeArrayAccessData(array, &data)))
         throw AutomationError("The array cannot be read");
     VariantArray result;
-    result.reserve(total);
     try {
         const auto* bytes = static_cast<const unsigned char*>(data);
+        if (std::optional<TextList> texts = textsOf(bytes, total, size, elementType)) {
+            SafeArrayUnaccessData(array);
+            return Variant(std::move(*texts));
+        }
+        result.reserve(total);
         for (size_t i = 0; i < total; ++i) {
             const void* element = bytes + i * size;
             if (elementType == VT_VARIANT)
@@ -274,6 +310,32 @@ Variant fromArray(SAFEARRAY* array, VARTYPE elementType, ObjectBridge& bridge) {
     }
     SafeArrayUnaccessData(array);
     return result;
+}
+
+// The texts as the VARIANTs of a new array, each element written where the array holds it.
+SAFEARRAY* textArray(const TextList& texts) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(texts.size()));
+    if (!array)
+        throw std::bad_alloc();
+    void* data = nullptr;
+    if (FAILED(SafeArrayAccessData(array, &data))) {
+        SafeArrayDestroy(array);
+        throw std::bad_alloc();
+    }
+    // The elements start empty, so destroying the array after a failure frees what was made.
+    auto* elements = static_cast<VARIANT*>(data);
+    try {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            elements[i].bstrVal = ToBstr(texts[i]);
+            elements[i].vt = VT_BSTR;
+        }
+    } catch (...) {
+        SafeArrayUnaccessData(array);
+        SafeArrayDestroy(array);
+        throw;
+    }
+    SafeArrayUnaccessData(array);
+    return array;
 }
 
 Variant fromInteger(long long value) {
@@ -355,6 +417,11 @@ void ToVariant(const Variant& value, VARIANT& out, ObjectBridge& bridge) {
         out.vt = VT_DISPATCH;
         return;
     case Variant::Type::Array: {
+        if (const TextList* texts = value.textList()) {
+            out.parray = textArray(*texts);
+            out.vt = VT_ARRAY | VT_VARIANT;
+            return;
+        }
         const VariantArray& elements = value.toArray();
         SAFEARRAY* array = SafeArrayCreateVector(VT_VARIANT, 0, static_cast<ULONG>(elements.size()));
         if (!array)

@@ -39,8 +39,7 @@ void readLinesByScript(const ObjectRef& app, std::u16string script, Variant& res
                        std::vector<std::u16string_view>& lines) {
     result = app->call(kDispDoScript, {Variant(std::move(script)), Variant(kScriptLanguageJavaScript)});
     lines.clear();
-    for (const Variant& line : result.toArray())
-        lines.push_back(line.toText());
+    result.appendTexts(lines);
 }
 
 /// Line sequences of cells and footnotes: the last line only completes a pending break.
