@@ -10,6 +10,7 @@
 #include "core/ansi_codepage.h"
 #include "core/hyphenrec.h"
 #include "core/list_error.h"
+#include "core/ordering.h"
 #include "core/treclist.h"
 #include "core/word_list.h"
 
@@ -199,16 +200,17 @@ void recordBreak(std::u16string_view secondPart, int index, LineContext& context
     rec->bookdoc = context.document;
     rec->language = context.language;
 
-    // Sized exactly: a checked book holds one of these per occurrence.
-    const std::u16string_view firstPart = context.PendingPart;
-    std::u16string word(firstPart.size() + 1 + secondPart.size(), u'\0');
-    auto out = std::copy(firstPart.begin(), firstPart.end(), word.begin());
-    *out++ = context.SoftBreak ? kDiscretionaryMark : kAutomaticMark;
-    std::copy(secondPart.begin(), secondPart.end(), out);
+    std::u16string& word = context.word;
+    word.assign(context.PendingPart);
+    word.push_back(context.SoftBreak ? kDiscretionaryMark : kAutomaticMark);
+    word.append(secondPart);
+    if (context.mergeAhead && context.mergeAhead->absorb(wordList, word, rec))
+        return;
 
     auto occurrences = std::make_unique<Treclist>();
     occurrences->add(std::move(rec));
-    wordList.add(std::move(word), std::move(occurrences));
+    // Sized exactly: the entry may stay until the end of the check.
+    wordList.add(std::u16string(word), std::move(occurrences));
 }
 
 void analyse(std::u16string_view rawLine, int index, bool final, LineContext& context,

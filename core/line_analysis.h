@@ -10,6 +10,9 @@
 
 class AnsiTable;
 class TMyStringList;
+namespace core {
+class MergeAhead;
+}
 
 /// A set of 8-bit character values (values in the ANSI code page), tested in constant time.
 class AnsiCharSet final {
@@ -63,6 +66,11 @@ struct LineContext {
     const AnsiTable* ansi;
     /// Room for the cleaned copy of a line, kept so that its memory serves the next line too.
     std::u16string cleanedLine;
+    /// When set, an occurrence whose word the merge can place already goes to its entry
+    /// (MergeAhead::absorb) instead of an entry of its own.
+    core::MergeAhead* mergeAhead = nullptr;
+    /// Room for the word of a break, for the same reason.
+    std::u16string word;
 };
 
 namespace core {

@@ -233,7 +233,7 @@ bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator
     return true;
 }
 
-uint32_t MergeAhead::groupOf(const std::u16string& word) {
+uint32_t MergeAhead::groupOf(std::u16string_view word) {
     if (const auto found = m_groupOfWord.find(word); found != m_groupOfWord.end())
         return found->second;
     // The merge ranks the lowercased words by their sort keys, compared up to the first zero.
@@ -246,6 +246,19 @@ uint32_t MergeAhead::groupOf(const std::u16string& word) {
         m_lastEntry.push_back(-1);
     m_groupOfWord.emplace(word, at->second);
     return at->second;
+}
+
+bool MergeAhead::absorb(TMyStringList& list, std::u16string_view word, std::unique_ptr<hyphenrec>& rec) {
+    if (word.empty())
+        return false;
+    // The group's last entry changes only in a fold: until then every entry of the group
+    // appended would be folded into this one, the record with it.
+    const int last = m_lastEntry[groupOf(word)];
+    Treclist* target = last >= 0 ? list.occurrences(last) : nullptr;
+    if (!target)
+        return false;
+    target->add(std::move(rec));
+    return true;
 }
 
 int MergeAhead::fold(TMyStringList& list, int from) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,12 +37,20 @@ public:
 
     /// Folds the entries from `from` on into the earlier ones; returns the list's count after.
     int fold(TMyStringList& list, int from);
+    /// Gives `rec`, an occurrence of `word` about to be appended, to the entry the next fold
+    /// would hand it to, when that entry stands before the entries not yet folded; false
+    /// (`rec` kept) when it does not. Only while nothing reads the unfolded entries by place.
+    bool absorb(TMyStringList& list, std::u16string_view word, std::unique_ptr<hyphenrec>& rec);
 
 private:
-    uint32_t groupOf(const std::u16string& word);
+    struct WordHash {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view word) const { return std::hash<std::u16string_view>{}(word); }
+    };
+    uint32_t groupOf(std::u16string_view word);
 
     const WordCollator& m_collator;
-    std::unordered_map<std::u16string, uint32_t> m_groupOfWord;
+    std::unordered_map<std::u16string, uint32_t, WordHash, std::equal_to<>> m_groupOfWord;
     std::unordered_map<std::string, uint32_t> m_groupOfKey;
     std::vector<int> m_lastEntry; ///< per group, the index of its last entry
     std::vector<uint8_t> m_key;

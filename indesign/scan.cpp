@@ -173,6 +173,8 @@ void DocumentWalk::scanStory(const ObjectRef& story, int32_t storyNumber, int32_
     Variant result;
     readLinesByScript(m_app, StoryLinesScriptAt(position, storyNumber - 1), result, m_lineList);
     m_context.discretionary = m_include.plussoft;
+    // The page pass reads the story's entries by their place, so they wait for the fold then.
+    m_context.mergeAhead = m_mergeAhead && !m_include.pagenumbers ? &*m_mergeAhead : nullptr;
     const std::span<const std::u16string_view> lines(m_lineList);
     for (size_t i = 0; i < m_lineList.size(); ++i)
         core::AnalyseLine(lines, static_cast<int>(i), false, m_context, m_list);

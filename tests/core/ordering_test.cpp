@@ -237,31 +237,43 @@ TEST(MergeAhead, FoldedThenMergedEqualsPlainMerge) {
         TMyStringList plain;
         for (size_t i = 0; i < c.words.size(); ++i)
             addEntry(plain, i);
-        TMyStringList folded;
-        core::MergeAhead ahead(collator);
-        int from = 0;
-        size_t next = 0;
-        for (const size_t end : c.storyEnds) {
-            for (; next < end; ++next)
-                addEntry(folded, next);
-            from = ahead.fold(folded, from);
-            ASSERT_EQ(from, folded.count());
-        }
-        for (; next < c.words.size(); ++next)
-            addEntry(folded, next);
-        EXPECT_LE(folded.count(), plain.count());
-
         int plainCount = 0;
-        int foldedCount = 0;
         ASSERT_TRUE(core::SortAndMerge(plain, plainCount, collator));
-        ASSERT_TRUE(core::SortAndMerge(folded, foldedCount, collator));
-        EXPECT_EQ(foldedCount, plainCount);
-        ASSERT_EQ(wordsOf(folded), wordsOf(plain));
-        for (int i = 0; i < plain.count(); ++i) {
-            SCOPED_TRACE(i);
-            ASSERT_EQ(folded.occurrences(i) == nullptr, plain.occurrences(i) == nullptr);
-            if (plain.occurrences(i)) {
-                EXPECT_EQ(storiesOf(folded, i), storiesOf(plain, i));
+
+        // Absorbing hands an occurrence to its entry before it is appended, as a fold would.
+        for (const bool absorbing : {false, true}) {
+            SCOPED_TRACE(absorbing ? "absorbed and folded" : "folded");
+            TMyStringList folded;
+            core::MergeAhead ahead(collator);
+            const auto append = [&](size_t i) {
+                std::unique_ptr<hyphenrec> rec = occurrence(static_cast<int>(i))->empty(0);
+                const bool without = std::find(c.withoutOccurrences.begin(), c.withoutOccurrences.end(), i) !=
+                                     c.withoutOccurrences.end();
+                if (!absorbing || without || !ahead.absorb(folded, c.words[i], rec))
+                    addEntry(folded, i);
+            };
+            int from = 0;
+            size_t next = 0;
+            for (const size_t end : c.storyEnds) {
+                for (; next < end; ++next)
+                    append(next);
+                from = ahead.fold(folded, from);
+                ASSERT_EQ(from, folded.count());
+            }
+            for (; next < c.words.size(); ++next)
+                append(next);
+            EXPECT_LE(folded.count(), static_cast<int>(c.words.size()));
+
+            int foldedCount = 0;
+            ASSERT_TRUE(core::SortAndMerge(folded, foldedCount, collator));
+            EXPECT_EQ(foldedCount, plainCount);
+            ASSERT_EQ(wordsOf(folded), wordsOf(plain));
+            for (int i = 0; i < plain.count(); ++i) {
+                SCOPED_TRACE(i);
+                ASSERT_EQ(folded.occurrences(i) == nullptr, plain.occurrences(i) == nullptr);
+                if (plain.occurrences(i)) {
+                    EXPECT_EQ(storiesOf(folded, i), storiesOf(plain, i));
+                }
             }
         }
     }
