@@ -12,6 +12,7 @@
 #include "util/ascii.h"
 #include "util/paths.h"
 #include "util/utf.h"
+#include "indesign/analysis_thread.h"
 #include "indesign/object_kind.h"
 #include "indesign/page_pass.h"
 #include "indesign/review_language.h"
@@ -33,25 +34,46 @@ private:
     int32_t& m_field;
 };
 
-/// Runs `script`, whose result is an array of line texts, into `result`; `lines` are the texts
-/// where the result holds them.
-void readLinesByScript(const ObjectRef& app, std::u16string script, Variant& result,
-                       std::vector<std::u16string_view>& lines) {
-    result = app->call(kDispDoScript, {Variant(std::move(script)), Variant(kScriptLanguageJavaScript)});
-    lines.clear();
-    result.appendTexts(lines);
+/// The answer of `script`, an array of line texts.
+Variant linesByScript(const ObjectRef& app, std::u16string script) {
+    return app->call(kDispDoScript, {Variant(std::move(script)), Variant(kScriptLanguageJavaScript)});
 }
 
 /// Line sequences of cells and footnotes: the last line only completes a pending break.
-void analyseSequence(std::span<const std::u16string_view> lines, LineContext& context, TMyStringList& list) {
+void analyseSequence(const Variant& answer, LineContext& context, TMyStringList& list) {
+    std::vector<std::u16string_view> lines;
+    answer.appendTexts(lines);
     for (size_t i = 0; i < lines.size(); ++i)
         core::AnalyseLine(lines, static_cast<int>(i), i + 1 == lines.size(), context, list);
 }
 
-void discardPendingBreak(LineContext& context) {
-    context.PendingBreak = false;
-    context.SoftBreak = false;
-    context.PendingPart.clear();
+/// Gives `take` the lines of each cell of two or more lines of table `number`, with the context
+/// in that cell. The cells are asked for once, and each cell's lines in one script, not line by
+/// line: each call crosses to InDesign.
+template <class Take>
+void readCells(const ObjectRef& app, ScriptStory where, const ObjectRef& table, int32_t number,
+               LineContext& context, Take&& take) {
+    context.table = number;
+    ResetOnExit resetCell(context.cell);
+    const ObjectRef cells = table->getObject(kDispCells);
+    const int32_t cellCount = cells->count();
+    for (int32_t c = 1; c <= cellCount; ++c) {
+        context.cell = c;
+        if (cells->item(c)->getObject(kDispLines)->count() < 2)
+            continue;
+        take(linesByScript(app, CellLinesScriptAt(where.document, where.story, number - 1, c - 1)));
+    }
+}
+
+/// The same for a footnote of two or more lines.
+template <class Take>
+void readFootnote(const ObjectRef& app, ScriptStory where, const ObjectRef& footnote, int32_t number,
+                  LineContext& context, Take&& take) {
+    context.footnote = number;
+    ResetOnExit resetFootnote(context.footnote);
+    if (footnote->getObject(kDispLines)->count() < 2)
+        return;
+    take(linesByScript(app, FootnoteLinesScriptAt(where.document, where.story, number - 1)));
 }
 
 /// A path in the form InDesign names a document's file. On Windows that is absolute and normal
@@ -106,12 +128,13 @@ int32_t positionAmongDocuments(const ObjectRef& app, const std::u16string& fullN
 
 DocumentWalk::DocumentWalk(ObjectRef app, int inDesignVersion, int ansiCodePage,
                            const IncludeOptions& include, TMyStringList& list, WalkPort& port)
-    : m_app(std::move(app)), m_inDesignVersion(inDesignVersion), m_include(include), m_list(list),
-      m_port(port), m_context(ansiCodePage) {
+    : m_app(std::move(app)), m_inDesignVersion(inDesignVersion), m_ansiCodePage(ansiCodePage),
+      m_include(include), m_list(list), m_port(port), m_context(ansiCodePage) {
     m_context.cell = -1;
     m_context.footnote = -1;
-    discardPendingBreak(m_context);
 }
+
+DocumentWalk::~DocumentWalk() = default;
 
 bool DocumentWalk::choose(std::optional<std::vector<std::string>> fileList, bool book) {
     if (fileList) {
@@ -136,6 +159,26 @@ bool DocumentWalk::choose(std::optional<std::vector<std::string>> fileList, bool
 }
 
 void DocumentWalk::run() {
+    AnalysisThread analysis(m_ansiCodePage, m_found, m_mergeLocale);
+    m_analysis = &analysis;
+    try {
+        walkDocuments();
+    } catch (...) {
+        handOver();
+        throw;
+    }
+    handOver();
+}
+
+void DocumentWalk::handOver() {
+    m_analysis->wait();
+    m_analysis = nullptr;
+    for (int i = 0; i < m_found.count(); ++i)
+        m_list.add(m_found.word(i), m_found.takeOccurrences(i));
+    m_found.clear();
+}
+
+void DocumentWalk::walkDocuments() {
     for (int32_t index = 0; index <= m_lastIndex; ++index) {
         ObjectRef document = m_activeDocument;
         bool openedHere = false;
@@ -169,42 +212,46 @@ void DocumentWalk::scanStory(const ObjectRef& story, int32_t storyNumber, int32_
     const StoryPlace place{documentIndex + 1, m_lastIndex > 0, storyCounter};
     m_port.storyStarted(place);
 
-    // The line texts are read where the script's result holds them, not copied.
-    Variant result;
-    readLinesByScript(m_app, StoryLinesScriptAt(position, storyNumber - 1), result, m_lineList);
+    const uint32_t serial = ++m_storySerial;
     m_context.discretionary = m_include.plussoft;
+    const bool pages = m_include.pagenumbers;
     // The page pass reads the story's entries by their place, so they wait for the fold then.
-    m_context.mergeAhead = m_mergeAhead && !m_include.pagenumbers ? &*m_mergeAhead : nullptr;
-    const std::span<const std::u16string_view> lines(m_lineList);
-    for (size_t i = 0; i < m_lineList.size(); ++i)
-        core::AnalyseLine(lines, static_cast<int>(i), false, m_context, m_list);
-    m_lineList.clear();
-    // A break left open at the story's end has no continuation: the first line of a cell or
-    // a footnote belongs to other text.
-    discardPendingBreak(m_context);
+    const auto send = [&](bool storyLines, Variant answer) {
+        m_analysis->sendLines(serial, storyLines, std::move(answer), m_context, !pages);
+    };
+    send(true, linesByScript(m_app, StoryLinesScriptAt(position, storyNumber - 1)));
 
     const ScriptStory where{position, storyNumber - 1};
+    const auto sendSequence = [&send](Variant answer) { send(false, std::move(answer)); };
     if (m_include.mettabel) {
         const ObjectRef tables = story->getObject(kDispTables);
         const int32_t count = tables->count();
         for (int32_t t = 1; t <= count; ++t)
-            ScanTable(m_app, where, queryInterface(tables->item(t), kIidTable), t, m_context, m_list);
+            readCells(m_app, where, queryInterface(tables->item(t), kIidTable), t, m_context, sendSequence);
     }
     if (m_include.metfootnotes) {
         const ObjectRef footnotes = story->getObject(kDispFootnotes);
         const int32_t count = footnotes->count();
         for (int32_t f = 1; f <= count; ++f)
-            ScanFootnote(m_app, where, queryInterface(footnotes->item(f), kIidFootnote), f, m_context, m_list);
+            readFootnote(m_app, where, queryInterface(footnotes->item(f), kIidFootnote), f, m_context,
+                         sendSequence);
     }
+    if (!pages) {
+        m_analysis->endStory(serial);
+        return;
+    }
+    // The page pass reads the entries the analysis made: it catches up first, and a story
+    // whose analysis failed ends here.
+    m_analysis->wait();
+    if (m_analysis->failed(serial))
+        return;
+    m_port.pagesStarted(place);
     // The entries since the last story that ended (after a story that failed, its too).
-    const int32_t unfolded = m_rangeStart;
-    if (m_include.pagenumbers) {
-        m_port.pagesStarted(place);
-        m_rangeStart = AssignPages(story, m_context, m_rangeStart, m_inDesignVersion, m_list);
-    }
+    int32_t& rangeStart = m_analysis->rangeStart();
+    const int32_t unfolded = rangeStart;
+    rangeStart = AssignPages(story, m_analysis->context(), unfolded, m_inDesignVersion, m_found);
     // After the page pass, which reads the story's entries by their place in the list.
-    if (m_mergeAhead)
-        m_rangeStart = m_mergeAhead->fold(m_list, unfolded);
+    m_analysis->endStory(serial, unfolded);
 }
 
 void DocumentWalk::scanDocument(const ObjectRef& document, int32_t documentIndex) {
@@ -218,8 +265,6 @@ void DocumentWalk::scanDocument(const ObjectRef& document, int32_t documentIndex
     const int32_t storyCount = stories->count();
     for (int32_t s = 1; s <= storyCount; ++s) {
         m_context.story = s;
-        discardPendingBreak(m_context);
-        m_context.FootnoteRefLines.clear();
         const ObjectRef story = queryInterface(stories->item(s), kIidStory);
         try {
             scanStory(story, s, position, documentIndex, storyCounter);
@@ -239,33 +284,14 @@ ObjectRef ConnectForCheck(int inDesignVersion) {
 
 void ScanTable(const ObjectRef& app, ScriptStory where, const ObjectRef& table, int32_t number,
                LineContext& context, TMyStringList& list) {
-    context.table = number;
-    ResetOnExit resetCell(context.cell);
-    // The cells are asked for once, and each cell's lines in one script, not line by line: each
-    // call crosses to InDesign.
-    const ObjectRef cells = table->getObject(kDispCells);
-    const int32_t cellCount = cells->count();
-    Variant result;
-    std::vector<std::u16string_view> lines;
-    for (int32_t c = 1; c <= cellCount; ++c) {
-        context.cell = c;
-        if (cells->item(c)->getObject(kDispLines)->count() < 2)
-            continue;
-        readLinesByScript(app, CellLinesScriptAt(where.document, where.story, number - 1, c - 1), result, lines);
-        analyseSequence(lines, context, list);
-    }
+    readCells(app, where, table, number, context,
+              [&](const Variant& answer) { analyseSequence(answer, context, list); });
 }
 
 void ScanFootnote(const ObjectRef& app, ScriptStory where, const ObjectRef& footnote, int32_t number,
                   LineContext& context, TMyStringList& list) {
-    context.footnote = number;
-    ResetOnExit resetFootnote(context.footnote);
-    if (footnote->getObject(kDispLines)->count() < 2)
-        return;
-    Variant result;
-    std::vector<std::u16string_view> lines;
-    readLinesByScript(app, FootnoteLinesScriptAt(where.document, where.story, number - 1), result, lines);
-    analyseSequence(lines, context, list);
+    readFootnote(app, where, footnote, number, context,
+                 [&](const Variant& answer) { analyseSequence(answer, context, list); });
 }
 
 } // namespace indesign

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "core/line_analysis.h"
-#include "core/ordering.h"
+#include "core/collation.h"
+#include "core/word_list.h"
 #include "indesign/automation.h"
 #include "indesign/include_options.h"
 
-class TMyStringList;
-
 namespace indesign {
+
+class AnalysisThread;
 
 /// Where a walk is, for the texts its caller shows.
 struct StoryPlace {
@@ -44,6 +45,7 @@ public:
     /// story on.
     DocumentWalk(ObjectRef app, int inDesignVersion, int ansiCodePage, const IncludeOptions& include,
                  TMyStringList& list, WalkPort& port);
+    ~DocumentWalk();
     DocumentWalk(const DocumentWalk&) = delete;
     DocumentWalk& operator=(const DocumentWalk&) = delete;
 
@@ -54,33 +56,40 @@ public:
     /// With the review on: each story is asked for its language, whose dictionary name is looked
     /// up in `languages` (added when new) and its index given to the story's occurrences.
     void askLanguages(std::vector<std::string>& languages) { m_languages = &languages; }
-    /// Merges the list after each story as SortAndMerge with `collator` will (core::MergeAhead),
-    /// so that a book's list holds a few hundred entries, not one per occurrence.
-    void mergeAhead(const WordCollator& collator) { m_mergeAhead.emplace(collator); }
+    /// Merges the list as the walk goes, as SortAndMerge with a collator of `collator`'s locale
+    /// will (core::MergeAhead), so that a book's list holds a few hundred entries, not one per
+    /// occurrence.
+    void mergeAhead(const WordCollator& collator) { m_mergeLocale = collator.localeName(); }
     /// Walks the chosen documents in order. A file is found among the open documents by its
     /// path (letter case of A-Z ignored) or else opened without a window and closed again
     /// without saving. An error inside a story ends only that story; other errors pass to the
-    /// caller.
+    /// caller. The lines are analysed on a thread of their own (AnalysisThread) into a list of
+    /// the walk's, which is appended to the list when the walk ends, also after an error: the
+    /// caller's list is not touched while the port is told how the walk goes.
     void run();
 
 private:
+    void walkDocuments();
+    void handOver();
     void scanStory(const ObjectRef& story, int32_t storyNumber, int32_t position, int32_t documentIndex,
                    int32_t& storyCounter);
     void scanDocument(const ObjectRef& document, int32_t documentIndex);
 
     ObjectRef m_app;
     int m_inDesignVersion;
+    int m_ansiCodePage;
     const IncludeOptions& m_include;
     TMyStringList& m_list;
     WalkPort& m_port;
-    LineContext m_context;
+    LineContext m_context; ///< where the walk is: the place each sequence is sent with
     std::optional<std::vector<std::string>> m_files;
     ObjectRef m_activeDocument;
     int32_t m_lastIndex = 0;
-    int32_t m_rangeStart = 0;
-    std::vector<std::u16string_view> m_lineList;
     std::vector<std::string>* m_languages = nullptr;
-    std::optional<core::MergeAhead> m_mergeAhead;
+    std::optional<std::string> m_mergeLocale;
+    TMyStringList m_found;
+    AnalysisThread* m_analysis = nullptr; ///< while run() runs
+    uint32_t m_storySerial = 0;           ///< stories read, for the analysis to tell them apart
 };
 
 /// InDesign for a check, with the script version set for CS3 and CS4; null when there is none.

@@ -1,0 +1,163 @@
+#include "indesign/analysis_thread.h"
+
+#include <exception>
+#include <span>
+
+#include "core/collation.h"
+#include "core/word_list.h"
+
+namespace indesign {
+
+namespace {
+
+// The text waiting for the analysis is kept to a few stories' worth, however far ahead the
+// walk is: a book is not held twice.
+constexpr size_t kMostQueuedUnits = size_t{4} << 20;
+
+void discardPendingBreak(LineContext& context) {
+    context.PendingBreak = false;
+    context.SoftBreak = false;
+    context.PendingPart.clear();
+}
+
+} // namespace
+
+AnalysisThread::AnalysisThread(int ansiCodePage, TMyStringList& list, std::optional<std::string> mergeLocale)
+    : m_list(list), m_context(ansiCodePage), m_mergeLocale(std::move(mergeLocale)) {
+    m_thread = std::thread([this] { run(); });
+}
+
+AnalysisThread::~AnalysisThread() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_ending = true;
+    }
+    m_sent.notify_one();
+    m_thread.join();
+}
+
+void AnalysisThread::sendLines(uint32_t story, bool storyLines, Variant answer, const LineContext& place,
+                               bool absorb) {
+    auto job = std::make_unique<Job>();
+    job->story = story;
+    job->kind = storyLines ? Job::Kind::StoryLines : Job::Kind::Sequence;
+    // The views are taken where the job keeps the answer: a short text moves with its holder.
+    job->answer = std::move(answer);
+    job->answer.appendTexts(job->lines);
+    for (const std::u16string_view line : job->lines)
+        job->units += line.size();
+    job->storyNumber = place.story;
+    job->document = place.document;
+    job->table = place.table;
+    job->cell = place.cell;
+    job->footnote = place.footnote;
+    job->language = place.language;
+    job->discretionary = place.discretionary;
+    job->absorb = absorb;
+    // A story's lines go at once; the many small sequences of its cells and footnotes wait
+    // for its end, so that the thread is woken once for them, not for each.
+    const bool now = storyLines;
+    m_batch.push_back(std::move(job));
+    if (now)
+        flush();
+}
+
+void AnalysisThread::endStory(uint32_t story, int32_t unfolded) {
+    auto job = std::make_unique<Job>();
+    job->story = story;
+    job->kind = Job::Kind::StoryEnd;
+    job->unfolded = unfolded;
+    m_batch.push_back(std::move(job));
+    flush();
+}
+
+void AnalysisThread::flush() {
+    if (m_batch.empty())
+        return;
+    std::vector<std::unique_ptr<Job>> done;
+    std::unique_lock lock(m_mutex);
+    m_analysed.wait(lock, [this] { return m_jobs.empty() || m_queuedUnits <= kMostQueuedUnits; });
+    for (std::unique_ptr<Job>& job : m_batch) {
+        m_queuedUnits += job->units;
+        m_jobs.push_back(std::move(job));
+    }
+    done.swap(m_done);
+    lock.unlock();
+    m_batch.clear();
+    m_sent.notify_one();
+}
+
+void AnalysisThread::wait() {
+    flush();
+    std::vector<std::unique_ptr<Job>> done;
+    std::unique_lock lock(m_mutex);
+    m_analysed.wait(lock, [this] { return m_jobs.empty(); });
+    done.swap(m_done);
+}
+
+void AnalysisThread::run() {
+    // The collator is this thread's own: a collator is not shared between threads.
+    if (m_mergeLocale)
+        m_mergeAhead.emplace(WordCollator::forThread(*m_mergeLocale));
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_sent.wait(lock, [this] { return !m_jobs.empty() || m_ending; });
+        if (m_jobs.empty())
+            break;
+        const Job& job = *m_jobs.front();
+        lock.unlock();
+        analyse(job);
+        lock.lock();
+        m_queuedUnits -= job.units;
+        // Released by the thread that made it: a release from another thread contends for
+        // the allocator's lock.
+        m_done.push_back(std::move(m_jobs.front()));
+        m_jobs.pop_front();
+        m_analysed.notify_all();
+    }
+    // Before this thread's collator goes.
+    m_mergeAhead.reset();
+}
+
+void AnalysisThread::analyse(const Job& job) {
+    if (job.story == m_failedStory)
+        return;
+    if (job.story != m_story) {
+        m_story = job.story;
+        discardPendingBreak(m_context);
+        m_context.FootnoteRefLines.clear();
+    }
+    try {
+        if (job.kind == Job::Kind::StoryEnd) {
+            if (m_mergeAhead)
+                m_rangeStart = m_mergeAhead->fold(m_list, job.unfolded >= 0 ? job.unfolded : m_rangeStart);
+            return;
+        }
+        m_context.story = job.storyNumber;
+        m_context.document = job.document;
+        m_context.table = job.table;
+        m_context.cell = job.cell;
+        m_context.footnote = job.footnote;
+        m_context.language = job.language;
+        m_context.discretionary = job.discretionary;
+        m_context.mergeAhead = job.absorb && m_mergeAhead ? &*m_mergeAhead : nullptr;
+        const std::span<const std::u16string_view> lines(job.lines);
+        if (job.kind == Job::Kind::StoryLines) {
+            for (size_t i = 0; i < lines.size(); ++i)
+                core::AnalyseLine(lines, static_cast<int>(i), false, m_context, m_list);
+            // A break left open at the story's end has no continuation: the first line of a
+            // cell or a footnote belongs to other text.
+            discardPendingBreak(m_context);
+        } else {
+            for (size_t i = 0; i < lines.size(); ++i)
+                core::AnalyseLine(lines, static_cast<int>(i), i + 1 == lines.size(), m_context, m_list);
+        }
+    } catch (const std::exception&) {
+        // What the story found so far stays.
+        m_failedStory = job.story;
+        m_context.cell = -1;
+        m_context.footnote = -1;
+    }
+}
+
+} // namespace indesign
