@@ -1,11 +1,15 @@
 #include "host/session_reader.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 #include <type_traits>
 
 #include <nlohmann/json.hpp>
@@ -694,6 +698,47 @@ template <class Value> DocumentModel readDocumentFileAs(const std::string& full)
                         [&](const Value& root) { return documentOfRoot(root, full); });
 }
 
+/// A document read apart from its session, or what reading it raised.
+struct ReadDocument {
+    std::optional<DocumentModel> model;
+    std::exception_ptr error;
+
+    DocumentModel take() {
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*model);
+    }
+};
+
+/// The document files a session names (a path each, as the session writes it, where it names
+/// one), read side by side: they are most of the stand-in's start. What reading one raises
+/// is kept for its turn, so that the session reports the first error in its order.
+template <class Value>
+std::vector<ReadDocument> readDocumentFiles(const std::vector<std::optional<std::string>>& paths,
+                                            const std::string& baseFolder) {
+    std::vector<ReadDocument> read(paths.size());
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < paths.size(); i = next++) {
+            if (!paths[i])
+                continue;
+            try {
+                read[i].model = readDocumentFileAs<Value>(resolve(*paths[i], baseFolder));
+            } catch (...) {
+                read[i].error = std::current_exception();
+            }
+        }
+    };
+    const auto files = static_cast<size_t>(std::count_if(
+        paths.begin(), paths.end(), [](const std::optional<std::string>& path) { return path.has_value(); }));
+    const size_t helpers = std::min<size_t>(files, std::max(1u, std::thread::hardware_concurrency())) - (files > 0);
+    std::vector<std::jthread> threads;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    return read;
+}
+
 template <class Value> BookModel bookOfRoot(const Value& root, const std::string& full) {
     const Where where{full, ""};
     checkFormat(root, kBookFormat, where);
@@ -733,11 +778,16 @@ SessionModel readSessionRoot(const Value& root, const std::string& baseFolder, c
     if (const std::optional<Value> documents = root.field("documents")) {
         const Where documentsWhere = where.at("documents");
         const std::vector<Value> array = arrayValue(*documents, documentsWhere);
+        std::vector<std::optional<std::string>> files(array.size());
+        for (size_t i = 0; i < array.size(); ++i)
+            if (array[i].isString())
+                files[i] = std::string(array[i].text());
+        std::vector<ReadDocument> read = readDocumentFiles<Value>(files, baseFolder);
         std::set<std::string> paths;
         for (size_t i = 0; i < array.size(); ++i) {
             const Where documentWhere = documentsWhere.at(i);
             if (array[i].isString())
-                session.documents.push_back(readDocumentFileAs<Value>(resolve(std::string(array[i].text()), baseFolder)));
+                session.documents.push_back(read[i].take());
             else if (array[i].isObject())
                 session.documents.push_back(readInlineDocument(array[i], documentWhere, baseFolder));
             else

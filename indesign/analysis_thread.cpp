@@ -37,7 +37,7 @@ AnalysisThread::~AnalysisThread() {
 }
 
 void AnalysisThread::sendLines(uint32_t story, bool storyLines, Variant answer, const LineContext& place,
-                               bool absorb) {
+                               bool forPages) {
     auto job = std::make_unique<Job>();
     job->story = story;
     job->kind = storyLines ? Job::Kind::StoryLines : Job::Kind::Sequence;
@@ -53,12 +53,17 @@ void AnalysisThread::sendLines(uint32_t story, bool storyLines, Variant answer, 
     job->footnote = place.footnote;
     job->language = place.language;
     job->discretionary = place.discretionary;
-    job->absorb = absorb;
+    job->absorb = !forPages;
+    if (forPages) {
+        // The thread is idle until the next send: the list is this thread's meanwhile.
+        wait();
+        analyse(*job);
+        return;
+    }
     // A story's lines go at once; the many small sequences of its cells and footnotes wait
     // for its end, so that the thread is woken once for them, not for each.
-    const bool now = storyLines;
     m_batch.push_back(std::move(job));
-    if (now)
+    if (storyLines)
         flush();
 }
 

@@ -23,8 +23,8 @@ namespace indesign {
 /// while the walk asks InDesign for the next ones: InDesign answers from another process, so
 /// the walk mostly waits, and the analysis need not wait with it.
 ///
-/// The thread alone touches the list, its context and the merge between wait() and the next
-/// send or endStory. A sequence that raises ends the analysis of its story, as an error inside
+/// The list, the context and the merge are the thread's from a send or an endStory until the
+/// next wait() returns. A sequence that raises ends the analysis of its story, as an error inside
 /// a story does in the walk: its later sequences and its fold are passed over.
 class AnalysisThread final {
 public:
@@ -39,10 +39,12 @@ public:
     /// The answer of a script for the lines of a sequence of story `story` (a count of the
     /// walk's: a new value starts a story), placed as `place` says (its story, document, table,
     /// cell, footnote, language and discretionary option). Story lines end with no final line;
-    /// in a cell or a footnote the last line only completes a break. With `absorb`, the
-    /// occurrences go to the merge's entries as they are found (MergeAhead::absorb). Throws as
-    /// Variant::appendTexts for an answer that is not an array of texts, before handing it over.
-    void sendLines(uint32_t story, bool storyLines, Variant answer, const LineContext& place, bool absorb);
+    /// in a cell or a footnote the last line only completes a break. The occurrences go to the
+    /// merge's entries as they are found (MergeAhead::absorb), unless `forPages`: the page pass
+    /// reads the story's entries by their place, and as it waits for them anyway, they are
+    /// analysed at once on the calling thread. Throws as Variant::appendTexts for an answer that
+    /// is not an array of texts, before anything is analysed.
+    void sendLines(uint32_t story, bool storyLines, Variant answer, const LineContext& place, bool forPages);
     /// Story `story` ended without an error on the walk's side: when merging ahead, its entries
     /// from `unfolded` on (-1: from where the last fold ended) are folded into the earlier ones.
     void endStory(uint32_t story, int32_t unfolded = -1);

@@ -215,9 +215,8 @@ void DocumentWalk::scanStory(const ObjectRef& story, int32_t storyNumber, int32_
     const uint32_t serial = ++m_storySerial;
     m_context.discretionary = m_include.plussoft;
     const bool pages = m_include.pagenumbers;
-    // The page pass reads the story's entries by their place, so they wait for the fold then.
     const auto send = [&](bool storyLines, Variant answer) {
-        m_analysis->sendLines(serial, storyLines, std::move(answer), m_context, !pages);
+        m_analysis->sendLines(serial, storyLines, std::move(answer), m_context, pages);
     };
     send(true, linesByScript(m_app, StoryLinesScriptAt(position, storyNumber - 1)));
 
@@ -240,8 +239,7 @@ void DocumentWalk::scanStory(const ObjectRef& story, int32_t storyNumber, int32_
         m_analysis->endStory(serial);
         return;
     }
-    // The page pass reads the entries the analysis made: it catches up first, and a story
-    // whose analysis failed ends here.
+    // A story whose analysis failed ends here.
     m_analysis->wait();
     if (m_analysis->failed(serial))
         return;

@@ -197,6 +197,15 @@ TEST(Check, FileNameWithAQuoteStillYieldsItsLines) {
     EXPECT_EQ(rig.state.LastFileCheck, std::vector<std::string>{kDataDir + "o'brien.indd"});
 }
 
+TEST(Check, ADocumentThatCannotBeOpenedKeepsWhatTheEarlierOnesGave) {
+    HostRig rig("story-session.json");
+    const std::string missing = kDataDir + "missing.indd";
+    EXPECT_FALSE(ScanDocuments(rig.env, std::vector<std::string>{kDataDir + "o'brien.indd", missing}, false));
+    ASSERT_EQ(rig.messages.shown.size(), 1u);
+    EXPECT_NE(rig.messages.shown[0].find(missing), std::string::npos) << rig.messages.shown[0];
+    EXPECT_EQ(dumpList(rig.state), "na!me\t1:1:-1:-1:-1:-1::-1:1:-1\n");
+}
+
 TEST(Check, FileNamesThatCouldBreakTheScriptAreEscaped) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "cesurix-check-names";
     std::filesystem::remove_all(dir);
