@@ -96,9 +96,22 @@ __m128i cleaningLanes(const char16_t* block) {
                      _mm_or_si128(is(0xFEFF), is(0xFFFC))));
 }
 
+// Lanes of 8 characters that mayNeedCleaning lets through (and U+009F): in two steps, since
+// SSE2 compares 16-bit lanes as signed.
+__m128i mayNeedCleaningLanes(const char16_t* block) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x16)), zero);
+    const __m128i high = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_set1_epi16(0x9F), v), zero);
+    return _mm_or_si128(low, high);
+}
+
 // Of 16 characters, one bit each (bit k for character k) for those that cleaning changes.
 unsigned cleaningMask16(const char16_t* block) {
-    // Packing with saturation keeps 0xFFFF lanes at 0xFF and 0 lanes at 0.
+    // Packing with saturation keeps 0xFFFF lanes at 0xFF and 0 lanes at 0. Most blocks of
+    // ordinary text hold no character the rules could act on, which a quicker test tells.
+    if (_mm_movemask_epi8(_mm_packs_epi16(mayNeedCleaningLanes(block), mayNeedCleaningLanes(block + 8))) == 0)
+        return 0;
     return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_packs_epi16(cleaningLanes(block), cleaningLanes(block + 8))));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <numeric>
 #include <string_view>
@@ -233,9 +234,56 @@ bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator
     return true;
 }
 
+namespace {
+
+// Four units at a time: a word is a dozen or two.
+uint64_t wordHash(std::u16string_view word) {
+    constexpr uint64_t kMix = 0xFF51AFD7ED558CCDull;
+    const auto mix = [](uint64_t hash, uint64_t block) {
+        hash = (hash ^ block) * kMix;
+        return hash ^ (hash >> 32);
+    };
+    const char16_t* units = word.data();
+    size_t left = word.size();
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
+    for (; left >= 4; units += 4, left -= 4) {
+        uint64_t block;
+        std::memcpy(&block, units, sizeof block);
+        hash = mix(hash, block);
+    }
+    if (left > 0) {
+        uint64_t block = 0;
+        for (size_t k = 0; k < left; ++k)
+            block |= uint64_t{units[k]} << (16 * k);
+        hash = mix(hash, block);
+    }
+    return hash ^ (hash >> 29);
+}
+
+bool sameUnits(std::u16string_view a, std::u16string_view b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+}
+
+} // namespace
+
+void MergeAhead::placeWord(uint64_t hash, uint32_t word, uint32_t group) {
+    const size_t mask = m_wordSlots.size() - 1;
+    size_t i = hash & mask;
+    while (m_wordSlots[i].word != UINT32_MAX)
+        i = (i + 1) & mask;
+    m_wordSlots[i] = {hash, word, group};
+}
+
 uint32_t MergeAhead::groupOf(std::u16string_view word) {
-    if (const auto found = m_groupOfWord.find(word); found != m_groupOfWord.end())
-        return found->second;
+    const uint64_t hash = wordHash(word);
+    if (!m_wordSlots.empty()) {
+        const size_t mask = m_wordSlots.size() - 1;
+        for (size_t i = hash & mask; m_wordSlots[i].word != UINT32_MAX; i = (i + 1) & mask) {
+            const WordSlot& slot = m_wordSlots[i];
+            if (slot.hash == hash && sameUnits(m_words[slot.word], word))
+                return slot.group;
+        }
+    }
     // The merge ranks the lowercased words by their sort keys, compared up to the first zero.
     m_key.clear();
     m_collator.appendSortKey(hasUppercase(word) ? LowercaseWord(word) : word, m_key);
@@ -244,7 +292,15 @@ uint32_t MergeAhead::groupOf(std::u16string_view word) {
                                                       static_cast<uint32_t>(m_groupOfKey.size()));
     if (added)
         m_lastEntry.push_back(-1);
-    m_groupOfWord.emplace(word, at->second);
+    if (2 * (m_words.size() + 1) > m_wordSlots.size()) {
+        std::vector<WordSlot> old(std::max<size_t>(256, 2 * m_wordSlots.size()));
+        old.swap(m_wordSlots);
+        for (const WordSlot& slot : old)
+            if (slot.word != UINT32_MAX)
+                placeWord(slot.hash, slot.word, slot.group);
+    }
+    m_words.emplace_back(word);
+    placeWord(hash, static_cast<uint32_t>(m_words.size() - 1), at->second);
     return at->second;
 }
 

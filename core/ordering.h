@@ -43,14 +43,19 @@ public:
     bool absorb(TMyStringList& list, std::u16string_view word, std::unique_ptr<hyphenrec>& rec);
 
 private:
-    struct WordHash {
-        using is_transparent = void;
-        size_t operator()(std::u16string_view word) const { return std::hash<std::u16string_view>{}(word); }
-    };
     uint32_t groupOf(std::u16string_view word);
+    void placeWord(uint64_t hash, uint32_t word, uint32_t group);
 
     const WordCollator& m_collator;
-    std::unordered_map<std::u16string, uint32_t, WordHash, std::equal_to<>> m_groupOfWord;
+    // The group of each word met, as it stands. It is asked once per occurrence for a few
+    // thousand words: open addressing, a power of two in size and at most half full.
+    struct WordSlot {
+        uint64_t hash = 0;
+        uint32_t word = UINT32_MAX; ///< into m_words; UINT32_MAX for a free slot
+        uint32_t group = 0;
+    };
+    std::vector<WordSlot> m_wordSlots;
+    std::vector<std::u16string> m_words;
     std::unordered_map<std::string, uint32_t> m_groupOfKey;
     std::vector<int> m_lastEntry; ///< per group, the index of its last entry
     std::vector<uint8_t> m_key;
