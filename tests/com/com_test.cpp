@@ -180,6 +180,9 @@ TEST_F(InProcess, ValuesCrossBothWaysUnchanged) {
         {u"'\\uD83D\\uDE00 \\u00E9'", Variant(nonBmp)},
         {u"'a\\u0000b'", Variant(std::u16string(u"a\0b", 3))},
         {u"['x', 'y\\uD83D\\uDE00']", Variant(VariantArray{Variant(u"x"), Variant(u"y\U0001F600")})},
+        {u"['', 'x']", Variant(VariantArray{Variant(u""), Variant(u"x")})},
+        {u"['x', 2]", Variant(VariantArray{Variant(u"x"), Variant(2)})},
+        {u"[]", Variant(VariantArray{})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(utf16ToUtf8(c.script));

@@ -73,6 +73,33 @@ TEST(DispId, IsTheCodeReadBigEndian) {
     EXPECT_EQ(dispIdText(0), "0");
 }
 
+// A script's lines come end to end in one TextList; to every reader it is an array of texts.
+TEST(Variant, AnArrayOfTextsHeldEndToEndIsAnArrayAllTheSame) {
+    TextList texts;
+    for (const char16_t* text : {u"ham", u"", u"burger"})
+        texts.push_back(text);
+    const Variant held(texts);
+    const Variant plain(VariantArray{Variant(u"ham"), Variant(u""), Variant(u"burger")});
+    EXPECT_EQ(held.type(), Variant::Type::Array);
+    EXPECT_EQ(held.arraySize(), 3u);
+    EXPECT_EQ(describeVariant(held), "array of 3");
+    std::vector<std::u16string_view> views;
+    held.appendTexts(views);
+    EXPECT_EQ(views, (std::vector<std::u16string_view>{u"ham", u"", u"burger"}));
+    EXPECT_EQ(held, plain);
+    EXPECT_EQ(plain, held);
+    EXPECT_NE(held, Variant(VariantArray{Variant(u"ham"), Variant(u""), Variant(u"burgers")}));
+    EXPECT_NE(held, Variant(VariantArray{Variant(u"ham"), Variant(0), Variant(u"burger")}));
+    EXPECT_NE(held, Variant(u"ham"));
+    EXPECT_EQ(Variant(TextList()), Variant(VariantArray{}));
+    // Read as a VariantArray, it stays the same value.
+    EXPECT_EQ(held.toArray()[2].toText(), u"burger");
+    EXPECT_EQ(held, plain);
+
+    views.clear();
+    EXPECT_THROW(Variant(VariantArray{Variant(u"ham"), Variant(2)}).appendTexts(views), AutomationError);
+}
+
 TEST(Variant, ConvertsWhatCanBeConvertedAndNamesTheMismatch) {
     EXPECT_EQ(Variant(7).toInt(), 7);
     EXPECT_EQ(Variant(250.0).toInt(), 250);
