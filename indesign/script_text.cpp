@@ -1,5 +1,7 @@
 #include "indesign/script_text.h"
 
+#include <charconv>
+
 #include "util/paths.h"
 
 namespace {
@@ -16,13 +18,19 @@ bool endsOrAltersLiteral(char16_t c) {
 }
 
 void appendIndex(std::u16string& script, int index) {
-    for (const char c : std::to_string(index))
-        script += static_cast<char16_t>(c);
+    char digits[12];
+    char* const end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    script.append(digits, end);
 }
 
-// app.documents[<i>].stories[<n>]
+constexpr std::u16string_view kEveryLineContents = u".lines.everyItem().contents";
+
+// app.documents[<i>].stories[<n>], with room for what follows: a check makes one of these for
+// each cell and footnote.
 std::u16string storyAt(int documentIndex, int storyIndex) {
-    std::u16string script = u"app.documents[";
+    std::u16string script;
+    script.reserve(80);
+    script += u"app.documents[";
     appendIndex(script, documentIndex);
     script += u"].stories[";
     appendIndex(script, storyIndex);
@@ -30,7 +38,10 @@ std::u16string storyAt(int documentIndex, int storyIndex) {
     return script;
 }
 
-constexpr std::u16string_view kEveryLineContents = u".lines.everyItem().contents";
+std::u16string withEveryLineContents(std::u16string script) {
+    script += kEveryLineContents;
+    return script;
+}
 
 } // namespace
 
@@ -55,25 +66,30 @@ std::u16string StoryLinesScript(std::u16string_view fileName, int storyIndex) {
     script += EscapeScriptString(fileName);
     script += u"').stories[";
     appendIndex(script, storyIndex);
-    return script + u']' + std::u16string(kEveryLineContents);
+    script += u']';
+    return withEveryLineContents(std::move(script));
 }
 
 std::u16string StoryLinesScriptAt(int documentIndex, int storyIndex) {
-    return storyAt(documentIndex, storyIndex) + std::u16string(kEveryLineContents);
+    return withEveryLineContents(storyAt(documentIndex, storyIndex));
 }
 
 std::u16string FootnoteLinesScriptAt(int documentIndex, int storyIndex, int footnoteIndex) {
-    std::u16string script = storyAt(documentIndex, storyIndex) + u".footnotes[";
+    std::u16string script = storyAt(documentIndex, storyIndex);
+    script += u".footnotes[";
     appendIndex(script, footnoteIndex);
-    return script + u']' + std::u16string(kEveryLineContents);
+    script += u']';
+    return withEveryLineContents(std::move(script));
 }
 
 std::u16string CellLinesScriptAt(int documentIndex, int storyIndex, int tableIndex, int cellIndex) {
-    std::u16string script = storyAt(documentIndex, storyIndex) + u".tables[";
+    std::u16string script = storyAt(documentIndex, storyIndex);
+    script += u".tables[";
     appendIndex(script, tableIndex);
     script += u"].cells[";
     appendIndex(script, cellIndex);
-    return script + u']' + std::u16string(kEveryLineContents);
+    script += u']';
+    return withEveryLineContents(std::move(script));
 }
 
 std::u16string FileNameOfPath(std::u16string_view path) {
