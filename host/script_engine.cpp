@@ -651,7 +651,8 @@ Variant ScriptEngine::run(const std::u16string& script) {
         if (!readLinesScript(script, at)) {
             m_otherScriptRun = true;
         } else if (const LineTexts* lines = linesAt(m_host, at)) {
-            return Variant(TextList(lines->text(), std::span(lines->starts()).subspan(1)));
+            // The model never changes, and the answer keeps its document: nothing is copied.
+            return Variant(TextList(m_host.documents[static_cast<size_t>(at.d)], lines->text(), lines->starts()));
         }
     }
     pushText(m_context, script);

@@ -3,7 +3,6 @@
 #include <exception>
 #include <span>
 
-#include "core/collation.h"
 #include "core/word_list.h"
 
 namespace indesign {
@@ -22,8 +21,15 @@ void discardPendingBreak(LineContext& context) {
 
 } // namespace
 
-AnalysisThread::AnalysisThread(int ansiCodePage, TMyStringList& list, std::optional<std::string> mergeLocale)
-    : m_list(list), m_context(ansiCodePage), m_mergeLocale(std::move(mergeLocale)) {
+AnalysisThread::AnalysisThread(int ansiCodePage, TMyStringList& list, const std::optional<std::string>& mergeLocale)
+    : m_list(list), m_context(ansiCodePage) {
+    // A collator of its own, not this thread's (WordCollator::forThread): a collator is not
+    // shared between threads, and one kept for a thread goes with the thread's end, which
+    // mingw's runtime does not always survive.
+    if (mergeLocale) {
+        m_collator.emplace(*mergeLocale);
+        m_mergeAhead.emplace(*m_collator);
+    }
     m_thread = std::thread([this] { run(); });
 }
 
@@ -101,9 +107,6 @@ void AnalysisThread::wait() {
 }
 
 void AnalysisThread::run() {
-    // The collator is this thread's own: a collator is not shared between threads.
-    if (m_mergeLocale)
-        m_mergeAhead.emplace(WordCollator::forThread(*m_mergeLocale));
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_sent.wait(lock, [this] { return !m_jobs.empty() || m_ending; });
@@ -120,8 +123,6 @@ void AnalysisThread::run() {
         m_jobs.pop_front();
         m_analysed.notify_all();
     }
-    // Before this thread's collator goes.
-    m_mergeAhead.reset();
 }
 
 void AnalysisThread::analyse(const Job& job) {

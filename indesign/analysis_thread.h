@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/collation.h"
 #include "core/line_analysis.h"
 #include "core/ordering.h"
 #include "indesign/automation.h"
@@ -29,8 +30,8 @@ namespace indesign {
 class AnalysisThread final {
 public:
     /// Appends to `list`. With `mergeLocale`, merges ahead (core::MergeAhead) with a collator of
-    /// that locale made on the thread.
-    AnalysisThread(int ansiCodePage, TMyStringList& list, std::optional<std::string> mergeLocale);
+    /// that locale that only the thread uses.
+    AnalysisThread(int ansiCodePage, TMyStringList& list, const std::optional<std::string>& mergeLocale);
     /// Waits for what was sent, then ends the thread.
     ~AnalysisThread();
     AnalysisThread(const AnalysisThread&) = delete;
@@ -77,7 +78,7 @@ private:
 
     TMyStringList& m_list;
     LineContext m_context;
-    std::optional<std::string> m_mergeLocale;
+    std::optional<WordCollator> m_collator;
     std::optional<core::MergeAhead> m_mergeAhead;
     int32_t m_rangeStart = 0;
     uint32_t m_story = 0;

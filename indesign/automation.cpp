@@ -64,6 +64,45 @@ std::string Guid::text() const {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+struct HeldTexts {
+    std::u16string text;
+    std::vector<size_t> starts;
+};
+
+} // namespace
+
+TextList::TextList(std::u16string_view text, std::span<const size_t> ends) {
+    auto held = std::make_shared<HeldTexts>();
+    held->text.assign(text);
+    held->starts.reserve(ends.size() + 1);
+    held->starts.push_back(0);
+    held->starts.insert(held->starts.end(), ends.begin(), ends.end());
+    m_text = held->text;
+    m_starts = held->starts;
+    m_owner = std::move(held);
+}
+
+TextList::TextList(std::initializer_list<std::u16string_view> texts) {
+    std::u16string joined;
+    std::vector<size_t> ends;
+    for (const std::u16string_view text : texts) {
+        joined += text;
+        ends.push_back(joined.size());
+    }
+    *this = TextList(joined, ends);
+}
+
+bool TextList::operator==(const TextList& other) const {
+    if (size() != other.size())
+        return false;
+    for (size_t i = 0; i < size(); ++i)
+        if ((*this)[i] != other[i])
+            return false;
+    return true;
+}
+
 int32_t Variant::toInt() const {
     switch (type()) {
     case Type::Int:

@@ -4,6 +4,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -189,29 +190,30 @@ using VariantArray = std::vector<Variant>;
 using VariantArgs = std::vector<Variant>;
 
 /// An array of texts laid end to end, such as a script's answer of a story's lines: a million
-/// lines are two allocations, not a million.
+/// lines are two allocations, not a million, and none where they already lie end to end. The
+/// texts never change; copies share them.
 class TextList final {
 public:
     TextList() = default;
-    /// The texts of `text` that end at each of `ends`, in order; the first starts at 0.
-    TextList(std::u16string_view text, std::span<const size_t> ends)
-        : m_text(text), m_ends(ends.begin(), ends.end()) {}
+    /// The texts of `text` that end at each of `ends`, in order, the first starting at 0: copied.
+    TextList(std::u16string_view text, std::span<const size_t> ends);
+    TextList(std::initializer_list<std::u16string_view> texts);
+    /// The texts where they lie, which `owner` keeps there unchanged: `starts` holds where each
+    /// starts in `text`, then where the last one ends.
+    TextList(std::shared_ptr<const void> owner, std::u16string_view text, std::span<const size_t> starts)
+        : m_owner(std::move(owner)), m_text(text), m_starts(starts) {}
 
-    size_t size() const { return m_ends.size(); }
-    bool empty() const { return m_ends.empty(); }
+    size_t size() const { return m_starts.empty() ? 0 : m_starts.size() - 1; }
+    bool empty() const { return size() == 0; }
     std::u16string_view operator[](size_t index) const {
-        const size_t start = index == 0 ? 0 : m_ends[index - 1];
-        return std::u16string_view(m_text).substr(start, m_ends[index] - start);
+        return m_text.substr(m_starts[index], m_starts[index + 1] - m_starts[index]);
     }
-    void push_back(std::u16string_view text) {
-        m_text.append(text);
-        m_ends.push_back(m_text.size());
-    }
-    bool operator==(const TextList&) const = default;
+    bool operator==(const TextList& other) const;
 
 private:
-    std::u16string m_text;
-    std::vector<size_t> m_ends;
+    std::shared_ptr<const void> m_owner;
+    std::u16string_view m_text;
+    std::span<const size_t> m_starts;
 };
 
 /// A value passed to or returned from a call: empty, omitted, int32, double, bool, UTF-16 text,

@@ -75,10 +75,7 @@ TEST(DispId, IsTheCodeReadBigEndian) {
 
 // A script's lines come end to end in one TextList; to every reader it is an array of texts.
 TEST(Variant, AnArrayOfTextsHeldEndToEndIsAnArrayAllTheSame) {
-    TextList texts;
-    for (const char16_t* text : {u"ham", u"", u"burger"})
-        texts.push_back(text);
-    const Variant held(texts);
+    const Variant held(TextList{u"ham", u"", u"burger"});
     const Variant plain(VariantArray{Variant(u"ham"), Variant(u""), Variant(u"burger")});
     EXPECT_EQ(held.type(), Variant::Type::Array);
     EXPECT_EQ(held.arraySize(), 3u);

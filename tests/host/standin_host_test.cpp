@@ -376,6 +376,10 @@ TEST_F(StandinHostTest, TheLinesScriptsAnswerAsTheEngineDoes) {
     run(u"app = { documents: [ { stories: [ { lines: { everyItem: function () {"
         u" return { contents: ['mine'] }; } } } ] } ] }");
     EXPECT_EQ(run(scripts[0]), Variant(VariantArray{Variant(u"mine")}));
+
+    // An answer keeps the texts it was given where they lie, also after their document closed.
+    app()->getObject(kDispDocuments)->item(3)->call(kDispClose, {Variant(kSaveOptionNo), Variant::omitted()});
+    EXPECT_EQ(direct[3], Variant(VariantArray{Variant(u"cell"), Variant(u"\u00E9t\u00E9")}));
 }
 
 // A result's elements are read once each, getters included, whatever mix of values it holds.

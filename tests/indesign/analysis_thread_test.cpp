@@ -13,10 +13,7 @@ namespace {
 using indesign::AnalysisThread;
 
 Variant texts(std::initializer_list<std::u16string_view> lines) {
-    TextList list;
-    for (const std::u16string_view line : lines)
-        list.push_back(line);
-    return Variant(std::move(list));
+    return Variant(TextList(lines));
 }
 
 std::vector<std::string> wordsOf(const TMyStringList& list) {
