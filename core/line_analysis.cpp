@@ -187,19 +187,13 @@ std::u16string_view lastWord(std::u16string_view line) {
     return line.substr(start);
 }
 
-void clearPendingBreak(LineContext& context) {
-    context.PendingPart.clear();
-    context.PendingBreak = false;
-    context.SoftBreak = false;
-}
-
 // Appends the word made of the pending part and secondPart, with its one occurrence.
 void recordBreak(std::u16string_view secondPart, int index, LineContext& context, TMyStringList& wordList) {
     auto rec = std::make_unique<hyphenrec>();
     if (context.footnote != -1) {
         const auto& refLines = context.FootnoteRefLines;
         if (context.footnote < 1 || static_cast<size_t>(context.footnote) > refLines.size()) {
-            clearPendingBreak(context);
+            DiscardPendingBreak(context);
             throw ListError(context.footnote - 1);
         }
         rec->footnote = context.footnote;
@@ -238,7 +232,7 @@ void analyse(std::u16string_view rawLine, int index, bool final, LineContext& co
         secondPart = CleanWordEnd(trimControlsAndSpaces(secondPart), ansi);
         if (!secondPart.empty())
             recordBreak(secondPart, index, context, wordList);
-        clearPendingBreak(context);
+        DiscardPendingBreak(context);
         if (final)
             return;
     }
@@ -289,6 +283,17 @@ void AnalyseLine(std::span<const std::u16string> lineList, int index, bool final
 void AnalyseLine(std::span<const std::u16string_view> lineList, int index, bool final, LineContext& context,
                  TMyStringList& wordList) {
     analyseAt(lineList, index, final, context, wordList);
+}
+
+void AnalyseSequence(std::span<const std::u16string_view> lines, LineContext& context, TMyStringList& wordList) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        analyseAt(lines, static_cast<int>(i), i + 1 == lines.size(), context, wordList);
+}
+
+void DiscardPendingBreak(LineContext& context) {
+    context.PendingPart.clear();
+    context.PendingBreak = false;
+    context.SoftBreak = false;
 }
 
 std::u16string_view CleanWordStart(std::u16string_view text, const AnsiTable& ansi) {

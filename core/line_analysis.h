@@ -85,6 +85,13 @@ void AnalyseLine(std::span<const std::u16string> lineList, int index, bool final
 void AnalyseLine(std::span<const std::u16string_view> lineList, int index, bool final, LineContext& context,
                  TMyStringList& wordList);
 
+/// Analyses every line of a cell or a footnote: its last line only completes a pending break.
+void AnalyseSequence(std::span<const std::u16string_view> lines, LineContext& context, TMyStringList& wordList);
+
+/// Drops the break waiting for its second part, as a story's end does: the first line of a
+/// cell or a footnote belongs to other text.
+void DiscardPendingBreak(LineContext& context);
+
 /// The text without its leading characters whose value is in `WordStartChars`: a view into text.
 std::u16string_view CleanWordStart(std::u16string_view text, const AnsiTable& ansi);
 

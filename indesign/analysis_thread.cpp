@@ -13,12 +13,6 @@ namespace {
 // walk is: a book is not held twice.
 constexpr size_t kMostQueuedUnits = size_t{4} << 20;
 
-void discardPendingBreak(LineContext& context) {
-    context.PendingBreak = false;
-    context.SoftBreak = false;
-    context.PendingPart.clear();
-}
-
 } // namespace
 
 AnalysisThread::AnalysisThread(int ansiCodePage, TMyStringList& list, const std::optional<std::string>& mergeLocale)
@@ -130,7 +124,7 @@ void AnalysisThread::analyse(const Job& job) {
         return;
     if (job.story != m_story) {
         m_story = job.story;
-        discardPendingBreak(m_context);
+        core::DiscardPendingBreak(m_context);
         m_context.FootnoteRefLines.clear();
     }
     try {
@@ -151,12 +145,9 @@ void AnalysisThread::analyse(const Job& job) {
         if (job.kind == Job::Kind::StoryLines) {
             for (size_t i = 0; i < lines.size(); ++i)
                 core::AnalyseLine(lines, static_cast<int>(i), false, m_context, m_list);
-            // A break left open at the story's end has no continuation: the first line of a
-            // cell or a footnote belongs to other text.
-            discardPendingBreak(m_context);
+            core::DiscardPendingBreak(m_context);
         } else {
-            for (size_t i = 0; i < lines.size(); ++i)
-                core::AnalyseLine(lines, static_cast<int>(i), i + 1 == lines.size(), m_context, m_list);
+            core::AnalyseSequence(lines, m_context, m_list);
         }
     } catch (const std::exception&) {
         // What the story found so far stays.

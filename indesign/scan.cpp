@@ -39,12 +39,10 @@ Variant linesByScript(const ObjectRef& app, std::u16string script) {
     return app->call(kDispDoScript, {Variant(std::move(script)), Variant(kScriptLanguageJavaScript)});
 }
 
-/// Line sequences of cells and footnotes: the last line only completes a pending break.
 void analyseSequence(const Variant& answer, LineContext& context, TMyStringList& list) {
     std::vector<std::u16string_view> lines;
     answer.appendTexts(lines);
-    for (size_t i = 0; i < lines.size(); ++i)
-        core::AnalyseLine(lines, static_cast<int>(i), i + 1 == lines.size(), context, list);
+    core::AnalyseSequence(lines, context, list);
 }
 
 /// Gives `take` the lines of each cell of two or more lines of table `number`, with the context
