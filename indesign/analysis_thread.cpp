@@ -41,7 +41,7 @@ void AnalysisThread::sendLines(uint32_t story, bool storyLines, Variant answer, 
     auto job = std::make_unique<Job>();
     job->story = story;
     job->kind = storyLines ? Job::Kind::StoryLines : Job::Kind::Sequence;
-    // The views are taken where the job keeps the answer: a short text moves with its holder.
+    // The views are taken where the job keeps the answer, which stays put until it is done.
     job->answer = std::move(answer);
     job->answer.appendTexts(job->lines);
     for (const std::u16string_view line : job->lines)
