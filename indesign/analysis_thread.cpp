@@ -15,8 +15,9 @@ constexpr size_t kMostQueuedUnits = size_t{4} << 20;
 
 } // namespace
 
-AnalysisThread::AnalysisThread(int ansiCodePage, TMyStringList& list, const std::optional<std::string>& mergeLocale)
-    : m_list(list), m_context(ansiCodePage) {
+AnalysisThread::AnalysisThread(int ansiCodePage, TMyStringList& list, const std::optional<std::string>& mergeLocale,
+                               bool forPages)
+    : m_list(list), m_context(ansiCodePage), m_forPages(forPages) {
     // A collator of its own, not this thread's (WordCollator::forThread): a collator is not
     // shared between threads, and one kept for a thread goes with the thread's end, which
     // mingw's runtime does not always survive.
@@ -24,10 +25,13 @@ AnalysisThread::AnalysisThread(int ansiCodePage, TMyStringList& list, const std:
         m_collator.emplace(*mergeLocale);
         m_mergeAhead.emplace(*m_collator);
     }
-    m_thread = std::thread([this] { run(); });
+    if (!m_forPages)
+        m_thread = std::thread([this] { run(); });
 }
 
 AnalysisThread::~AnalysisThread() {
+    if (!m_thread.joinable())
+        return;
     {
         std::lock_guard lock(m_mutex);
         m_ending = true;
@@ -36,8 +40,7 @@ AnalysisThread::~AnalysisThread() {
     m_thread.join();
 }
 
-void AnalysisThread::sendLines(uint32_t story, bool storyLines, Variant answer, const LineContext& place,
-                               bool forPages) {
+void AnalysisThread::sendLines(uint32_t story, bool storyLines, Variant answer, const LineContext& place) {
     auto job = std::make_unique<Job>();
     job->story = story;
     job->kind = storyLines ? Job::Kind::StoryLines : Job::Kind::Sequence;
@@ -53,10 +56,8 @@ void AnalysisThread::sendLines(uint32_t story, bool storyLines, Variant answer, 
     job->footnote = place.footnote;
     job->language = place.language;
     job->discretionary = place.discretionary;
-    job->absorb = !forPages;
-    if (forPages) {
-        // The thread is idle until the next send: the list is this thread's meanwhile.
-        wait();
+    job->absorb = !m_forPages;
+    if (m_forPages) {
         analyse(*job);
         return;
     }
@@ -72,6 +73,10 @@ void AnalysisThread::endStory(uint32_t story, int32_t unfolded) {
     job->story = story;
     job->kind = Job::Kind::StoryEnd;
     job->unfolded = unfolded;
+    if (m_forPages) {
+        analyse(*job);
+        return;
+    }
     m_batch.push_back(std::move(job));
     flush();
 }

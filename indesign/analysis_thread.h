@@ -27,11 +27,16 @@ namespace indesign {
 /// The list, the context and the merge are the thread's from a send or an endStory until the
 /// next wait() returns. A sequence that raises ends the analysis of its story, as an error inside
 /// a story does in the walk: its later sequences and its fold are passed over.
+///
+/// For a walk with the page pass there is no thread: the page pass reads a story's entries by
+/// their place as soon as its lines are read, so everything is analysed and folded at once on
+/// the calling thread; handing each story over and back would only add waits.
 class AnalysisThread final {
 public:
     /// Appends to `list`. With `mergeLocale`, merges ahead (core::MergeAhead) with a collator of
-    /// that locale that only the thread uses.
-    AnalysisThread(int ansiCodePage, TMyStringList& list, const std::optional<std::string>& mergeLocale);
+    /// that locale that only the analysis uses. `forPages`: for a walk with the page pass.
+    AnalysisThread(int ansiCodePage, TMyStringList& list, const std::optional<std::string>& mergeLocale,
+                   bool forPages);
     /// Waits for what was sent, then ends the thread.
     ~AnalysisThread();
     AnalysisThread(const AnalysisThread&) = delete;
@@ -41,11 +46,10 @@ public:
     /// walk's: a new value starts a story), placed as `place` says (its story, document, table,
     /// cell, footnote, language and discretionary option). Story lines end with no final line;
     /// in a cell or a footnote the last line only completes a break. The occurrences go to the
-    /// merge's entries as they are found (MergeAhead::absorb), unless `forPages`: the page pass
-    /// reads the story's entries by their place, and as it waits for them anyway, they are
-    /// analysed at once on the calling thread. Throws as Variant::appendTexts for an answer that
-    /// is not an array of texts, before anything is analysed.
-    void sendLines(uint32_t story, bool storyLines, Variant answer, const LineContext& place, bool forPages);
+    /// merge's entries as they are found (MergeAhead::absorb), except for the page pass, which
+    /// reads the story's entries by their place. Throws as Variant::appendTexts for an answer
+    /// that is not an array of texts, before anything is analysed.
+    void sendLines(uint32_t story, bool storyLines, Variant answer, const LineContext& place);
     /// Story `story` ended without an error on the walk's side: when merging ahead, its entries
     /// from `unfolded` on (-1: from where the last fold ended) are folded into the earlier ones.
     void endStory(uint32_t story, int32_t unfolded = -1);
@@ -83,6 +87,7 @@ private:
     int32_t m_rangeStart = 0;
     uint32_t m_story = 0;
     uint32_t m_failedStory = 0;
+    bool m_forPages;
 
     std::mutex m_mutex;
     std::condition_variable m_sent;     ///< a job arrived, or the end

@@ -157,7 +157,7 @@ bool DocumentWalk::choose(std::optional<std::vector<std::string>> fileList, bool
 }
 
 void DocumentWalk::run() {
-    AnalysisThread analysis(m_ansiCodePage, m_found, m_mergeLocale);
+    AnalysisThread analysis(m_ansiCodePage, m_found, m_mergeLocale, m_include.pagenumbers);
     m_analysis = &analysis;
     try {
         walkDocuments();
@@ -212,9 +212,8 @@ void DocumentWalk::scanStory(const ObjectRef& story, int32_t storyNumber, int32_
 
     const uint32_t serial = ++m_storySerial;
     m_context.discretionary = m_include.plussoft;
-    const bool pages = m_include.pagenumbers;
     const auto send = [&](bool storyLines, Variant answer) {
-        m_analysis->sendLines(serial, storyLines, std::move(answer), m_context, pages);
+        m_analysis->sendLines(serial, storyLines, std::move(answer), m_context);
     };
     send(true, linesByScript(m_app, StoryLinesScriptAt(position, storyNumber - 1)));
 
@@ -233,12 +232,11 @@ void DocumentWalk::scanStory(const ObjectRef& story, int32_t storyNumber, int32_
             readFootnote(m_app, where, queryInterface(footnotes->item(f), kIidFootnote), f, m_context,
                          sendSequence);
     }
-    if (!pages) {
+    if (!m_include.pagenumbers) {
         m_analysis->endStory(serial);
         return;
     }
-    // A story whose analysis failed ends here.
-    m_analysis->wait();
+    // The lines are analysed by now. A story whose analysis failed ends here.
     if (m_analysis->failed(serial))
         return;
     m_port.pagesStarted(place);
