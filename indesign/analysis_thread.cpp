@@ -15,6 +15,21 @@ constexpr size_t kMostQueuedUnits = size_t{4} << 20;
 
 } // namespace
 
+AnalysisThread::Place AnalysisThread::Place::of(const LineContext& context) {
+    return {context.story,    context.document, context.table, context.cell, context.footnote,
+            context.language, context.discretionary};
+}
+
+void AnalysisThread::Place::into(LineContext& context) const {
+    context.story = story;
+    context.document = document;
+    context.table = table;
+    context.cell = cell;
+    context.footnote = footnote;
+    context.language = language;
+    context.discretionary = discretionary;
+}
+
 AnalysisThread::AnalysisThread(int ansiCodePage, TMyStringList& list, const std::optional<std::string>& mergeLocale,
                                bool forPages)
     : m_list(list), m_context(ansiCodePage), m_forPages(forPages) {
@@ -47,20 +62,13 @@ void AnalysisThread::sendLines(uint32_t story, bool storyLines, Variant answer, 
     // The views are taken where the job keeps the answer, which stays put until it is done.
     job->answer = std::move(answer);
     job->answer.appendTexts(job->lines);
-    for (const std::u16string_view line : job->lines)
-        job->units += line.size();
-    job->storyNumber = place.story;
-    job->document = place.document;
-    job->table = place.table;
-    job->cell = place.cell;
-    job->footnote = place.footnote;
-    job->language = place.language;
-    job->discretionary = place.discretionary;
-    job->absorb = !m_forPages;
+    job->place = Place::of(place);
     if (m_forPages) {
         analyse(*job);
         return;
     }
+    for (const std::u16string_view line : job->lines)
+        job->units += line.size();
     // A story's lines go at once; the many small sequences of its cells and footnotes wait
     // for its end, so that the thread is woken once for them, not for each.
     m_batch.push_back(std::move(job));
@@ -138,14 +146,9 @@ void AnalysisThread::analyse(const Job& job) {
                 m_rangeStart = m_mergeAhead->fold(m_list, job.unfolded >= 0 ? job.unfolded : m_rangeStart);
             return;
         }
-        m_context.story = job.storyNumber;
-        m_context.document = job.document;
-        m_context.table = job.table;
-        m_context.cell = job.cell;
-        m_context.footnote = job.footnote;
-        m_context.language = job.language;
-        m_context.discretionary = job.discretionary;
-        m_context.mergeAhead = job.absorb && m_mergeAhead ? &*m_mergeAhead : nullptr;
+        job.place.into(m_context);
+        // The page pass reads the story's entries by their place: nothing is absorbed for it.
+        m_context.mergeAhead = !m_forPages && m_mergeAhead ? &*m_mergeAhead : nullptr;
         const std::span<const std::u16string_view> lines(job.lines);
         if (job.kind == Job::Kind::StoryLines) {
             for (size_t i = 0; i < lines.size(); ++i)

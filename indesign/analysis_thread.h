@@ -64,16 +64,22 @@ public:
     int32_t& rangeStart() { return m_rangeStart; }
 
 private:
+    /// The fields of a LineContext that say where a sequence lies, carried with it.
+    struct Place {
+        int32_t story = -1, document = -1, table = -1, cell = -1, footnote = -1;
+        uint8_t language = 0;
+        bool discretionary = false;
+
+        static Place of(const LineContext& context);
+        void into(LineContext& context) const;
+    };
     struct Job {
         uint32_t story = 0;
         enum class Kind { StoryLines, Sequence, StoryEnd } kind = Kind::Sequence;
         Variant answer;
         std::vector<std::u16string_view> lines; ///< where `answer` holds them
         size_t units = 0;
-        int32_t storyNumber = -1, document = -1, table = -1, cell = -1, footnote = -1;
-        uint8_t language = 0;
-        bool discretionary = false;
-        bool absorb = false;
+        Place place;
         int32_t unfolded = -1;
     };
     void flush();
