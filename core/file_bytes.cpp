@@ -23,6 +23,15 @@ namespace {
 
 constexpr size_t kMappedBytes = size_t{4} << 20;
 
+// Large storage is mapped in whole huge pages, at a huge page's boundary, so that the system
+// can back all of it by huge pages: each page faulted in costs a trap, which on a virtual
+// machine costs more than zeroing the page.
+[[maybe_unused]] constexpr size_t kHugePage = size_t{2} << 20;
+
+// The heap's room made at once for the command line: more than the reading, merging and saving
+// of a million occurrences take from it.
+[[maybe_unused]] constexpr int kHeapRoom = 512 << 20;
+
 #ifndef _WIN32
 // Released mappings kept for the next large storage asked for: a page touched once costs
 // nothing to touch again, while each page of a new mapping is faulted in and zeroed by the
@@ -76,8 +85,21 @@ KeptMappings& keptMappings() {
 }
 
 size_t wholePages(size_t bytes) {
-    static const auto kPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    return (bytes + kPage - 1) / kPage * kPage;
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+// `bytes` (whole huge pages) mapped at a huge page's boundary: a huge page too many is mapped,
+// and what lies before the boundary and after the room is given back.
+void* mapAligned(size_t bytes) {
+    void* mapped = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto at = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (at + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > at)
+        ::munmap(mapped, aligned - at);
+    ::munmap(reinterpret_cast<void*>(aligned + bytes), at + kHugePage - aligned);
+    return reinterpret_cast<void*>(aligned);
 }
 #endif
 
@@ -97,9 +119,8 @@ void* allocateLarge(size_t bytes) {
     if (!mapped)
         throw std::bad_alloc();
 #else
-    void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
+    bytes = wholePages(bytes);
+    void* mapped = mapAligned(bytes);
 #ifdef MADV_HUGEPAGE
     ::madvise(mapped, bytes, MADV_HUGEPAGE); // advice only: ordinary pages do as well
 #endif
@@ -112,6 +133,19 @@ void KeepReleasedMemory() {
     // The largest threshold the library takes; above it a block is still a mapping of its own.
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     ::mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    // The heap grows once by as much as a large list needs, and that room is backed by huge
+    // pages, as allocateLarge's mappings are. Only room touched takes memory.
+    const auto start = reinterpret_cast<uintptr_t>(::sbrk(0));
+    ::mallopt(M_TOP_PAD, kHeapRoom);
+    void* volatile grow = ::malloc(1 << 20);
+    ::free(grow);
+    ::mallopt(M_TOP_PAD, 128 << 10); // the library's own
+    const auto end = reinterpret_cast<uintptr_t>(::sbrk(0));
+    const uintptr_t from = (start + kHugePage - 1) / kHugePage * kHugePage;
+#ifdef MADV_HUGEPAGE
+    if (from < end)
+        ::madvise(reinterpret_cast<void*>(from), end - from, MADV_HUGEPAGE);
+#endif
 #endif
 }
 
@@ -125,7 +159,7 @@ void releaseLarge(void* storage, size_t bytes) noexcept {
         ::VirtualFree(storage, 0, MEM_RELEASE);
 #else
         if (!keptMappings().keep(storage, wholePages(bytes)))
-            ::munmap(storage, bytes);
+            ::munmap(storage, wholePages(bytes));
 #endif
 }
 

@@ -43,8 +43,9 @@ void releaseLarge(void* storage, size_t bytes) noexcept;
 
 /// For a process that ends soon after its work (the command line): the heap keeps what is
 /// released, large blocks included, for what is asked for next, instead of giving it back to the
-/// system and taking fresh pages that must each be faulted in and zeroed. Nothing where the
-/// C library has no such setting.
+/// system and taking fresh pages that must each be faulted in and zeroed; and the heap's room
+/// for a large list is made at once, backed by huge pages. Nothing where the C library has no
+/// such setting.
 void KeepReleasedMemory();
 
 /// allocateLarge as an allocator, for a vector of a million read items.
