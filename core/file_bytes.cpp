@@ -39,7 +39,8 @@ constexpr size_t kMappedBytes = size_t{4} << 20;
 // take the storage of the tables that read it this way.
 class KeptMappings final {
 public:
-    // A kept mapping of at least `bytes` (page multiples), the smallest; its rest is given back.
+    // The start of a kept mapping of at least `bytes` (whole huge pages), the smallest; its
+    // rest stays kept, for the next storage asked for.
     void* take(size_t bytes) {
         std::lock_guard lock(m_mutex);
         size_t best = m_count;
@@ -48,12 +49,16 @@ public:
                 best = i;
         if (best == m_count)
             return nullptr;
-        const Kept taken = m_kept[best];
-        m_kept[best] = m_kept[--m_count];
-        m_keptBytes -= taken.bytes;
-        if (taken.bytes > bytes)
-            ::munmap(static_cast<char*>(taken.at) + bytes, taken.bytes - bytes);
-        return taken.at;
+        Kept& kept = m_kept[best];
+        void* taken = kept.at;
+        m_keptBytes -= bytes;
+        if (kept.bytes == bytes) {
+            kept = m_kept[--m_count];
+        } else {
+            kept.at = static_cast<char*>(kept.at) + bytes;
+            kept.bytes -= bytes;
+        }
+        return taken;
     }
     // Whether the mapping is kept; if not, the caller gives it back.
     bool keep(void* at, size_t bytes) {

@@ -35,9 +35,11 @@ struct FreeRecord {
 constexpr size_t kRecordBytes = (sizeof(hyphenrec) + alignof(hyphenrec) - 1) / alignof(hyphenrec) * alignof(hyphenrec);
 static_assert(kRecordBytes >= sizeof(FreeRecord) && alignof(hyphenrec) >= alignof(FreeRecord));
 
-// Records per block taken from the system, and per batch that a thread takes or gives at once.
+// Records per batch that a thread takes or gives at once, and the storage taken at a time for
+// them: small enough that the storage of released tables, kept for what is asked for next,
+// serves it whole.
 constexpr size_t kBatchRecords = 2048;
-constexpr size_t kBlockRecords = 96 * kBatchRecords;
+constexpr size_t kBlockBytes = size_t{4} << 20;
 
 // The storage every thread draws on. Blocks are never given back: released records are kept for
 // the next check, as the heap would keep them. Released records pass in whole lists, so that no
@@ -47,9 +49,9 @@ public:
     // A batch of never used records, [first, first + kBatchRecords * kRecordBytes).
     char* takeBatch() {
         std::lock_guard lock(m_mutex);
-        if (m_next == m_end) {
-            m_next = static_cast<char*>(core::allocateLarge(kBlockRecords * kRecordBytes));
-            m_end = m_next + kBlockRecords * kRecordBytes;
+        if (static_cast<size_t>(m_end - m_next) < kBatchRecords * kRecordBytes) {
+            m_next = static_cast<char*>(core::allocateLarge(kBlockBytes));
+            m_end = m_next + kBlockBytes;
         }
         char* batch = m_next;
         m_next += kBatchRecords * kRecordBytes;

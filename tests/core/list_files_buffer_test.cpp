@@ -11,6 +11,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 
 #include "core/file_bytes.h"
@@ -120,6 +121,30 @@ TEST(LargeStorage, ReleasedStorageServesLaterRequestsWhole) {
     EXPECT_TRUE(larger + kLarge <= smaller || smaller + kSmaller <= larger);
     core::releaseLarge(smaller, kSmaller);
     core::releaseLarge(larger, kLarge);
+}
+
+// Released storage is handed out piece by piece to requests smaller than it (the records of a
+// merged open take the tables' storage this way): no two live pieces share a byte, and a size
+// not a whole number of pages is served as well.
+TEST(LargeStorage, PiecesOfReleasedStorageNeverOverlap) {
+    constexpr size_t kReleased = size_t{24} << 20;
+    auto* released = static_cast<unsigned char*>(core::allocateLarge(kReleased));
+    std::memset(released, 1, kReleased);
+    core::releaseLarge(released, kReleased);
+
+    const std::vector<size_t> sizes{size_t{4} << 20, (size_t{5} << 20) + 123, size_t{4} << 20, size_t{8} << 20};
+    std::vector<unsigned char*> pieces;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        pieces.push_back(static_cast<unsigned char*>(core::allocateLarge(sizes[i])));
+        std::memset(pieces.back(), static_cast<int>(10 + i), sizes[i]);
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const auto value = static_cast<unsigned char>(10 + i);
+        EXPECT_TRUE(std::all_of(pieces[i], pieces[i] + sizes[i], [value](unsigned char b) { return b == value; }))
+            << "piece " << i;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i)
+        core::releaseLarge(pieces[i], sizes[i]);
 }
 
 } // namespace
