@@ -1,6 +1,7 @@
 #include "core/list_files.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -491,8 +492,8 @@ private:
     size_t m_room = 0;
 };
 
-// A pair's record kept for the merge, a million of them: its fields with the page name as a
-// number among the few names of its part.
+// A pair's record kept for the merge: its fields with the page name as a number among the few
+// names of its part.
 struct ReadPair {
     int32_t story, line, footnote, footnoteonpage, table, cell, pageline, bookdoc, inlineframe;
     uint32_t page;
@@ -502,7 +503,51 @@ struct ReadPair {
                 f.cell,  f.pageline, f.bookdoc,  f.inlineframe,    page};
     }
 };
-using ReadPairs = std::vector<ReadPair, LargeAllocator<ReadPair>>;
+
+// The read pairs' records, a million of them, in half the room: each field in 16 bits, one more
+// than its value so that -1 fits, where all of a record's fields fit, as they nearly always do;
+// a record with a larger field is kept whole beside, and its slot holds where.
+class ReadPairs final {
+public:
+    void reserve(size_t count) { m_narrow.reserve(count); }
+    size_t size() const { return m_narrow.size(); }
+    size_t capacity() const { return m_narrow.capacity(); }
+
+    void push_back(const ReadPair& pair) {
+        const int32_t fields[kFields] = {pair.story,    pair.line,    pair.footnote,    pair.footnoteonpage,
+                                         pair.table,    pair.cell,    pair.pageline,    pair.bookdoc,
+                                         pair.inlineframe, static_cast<int32_t>(std::min<uint32_t>(pair.page, kWide)) - 1};
+        Narrow narrow;
+        for (size_t f = 0; f < kFields; ++f) {
+            if (fields[f] < -1 || fields[f] >= kWide - 1) {
+                const auto at = static_cast<uint32_t>(m_wide.size());
+                m_wide.push_back(pair);
+                narrow = {kWide, static_cast<uint16_t>(at), static_cast<uint16_t>(at >> 16)};
+                m_narrow.push_back(narrow);
+                return;
+            }
+            narrow[f] = static_cast<uint16_t>(fields[f] + 1);
+        }
+        m_narrow.push_back(narrow);
+    }
+    ReadPair operator[](size_t p) const {
+        const Narrow& n = m_narrow[p];
+        if (n[0] == kWide)
+            return m_wide[n[1] | (uint32_t{n[2]} << 16)];
+        const auto field = [&n](size_t f) { return int32_t{n[f]} - 1; };
+        return {field(0), field(1), field(2), field(3), field(4), field(5), field(6), field(7), field(8),
+                uint32_t{n[9]}};
+    }
+    /// Where pair p lies, to be fetched ahead of use.
+    const void* address(size_t p) const { return &m_narrow[p]; }
+
+private:
+    static constexpr size_t kFields = 10;
+    static constexpr uint16_t kWide = UINT16_MAX;
+    using Narrow = std::array<uint16_t, kFields>;
+    std::vector<Narrow, LargeAllocator<Narrow>> m_narrow;
+    std::vector<ReadPair> m_wide;
+};
 
 // A pair's word and whether its record has a location, apart from the record: the passes that
 // group the pairs read these alone.
@@ -622,12 +667,12 @@ void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const Wo
             for (const PairWord pair : second->pairWords)
                 visit(pair, secondEntries[pair.word]);
     };
-    const auto pairAt = [&, firstCount = first.pairs.size()](size_t p) -> const ReadPair& {
-        return p < firstCount ? first.pairs[p] : second->pairs[p - firstCount];
-    };
-    const auto pageAt = [&, firstCount = first.pairs.size()](size_t p,
-                                                             const ReadPair& pair) -> const std::string& {
-        return (p < firstCount ? first : *second).pageNames[pair.page];
+    // The part that read pair p, p then counted within it.
+    const auto partOf = [&, firstCount = first.pairs.size()](size_t& p) -> const PartRead& {
+        if (p < firstCount)
+            return first;
+        p -= firstCount;
+        return *second;
     };
 
     // The lowercased words are distinct already. Their keys, and those of the last ordering
@@ -686,10 +731,14 @@ void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const Wo
             occurrences->reserve(static_cast<int>(start[g + 1] - start[g]));
             for (size_t k = start[g]; k < start[g + 1]; ++k) {
                 // The pairs lie in file order: each is asked for ahead.
-                if (k + 2 * kAhead < located.size())
-                    __builtin_prefetch(&pairAt(located[k + 2 * kAhead]));
-                const ReadPair& pair = pairAt(located[k]);
-                occurrences->add(makeRecord(pair, pageAt(located[k], pair)));
+                if (k + 2 * kAhead < located.size()) {
+                    size_t ahead = located[k + 2 * kAhead];
+                    __builtin_prefetch(partOf(ahead).pairs.address(ahead));
+                }
+                size_t p = located[k];
+                const PartRead& part = partOf(p);
+                const ReadPair pair = part.pairs[p];
+                occurrences->add(makeRecord(pair, part.pageNames[pair.page]));
             }
             made[i] = std::move(occurrences);
         }

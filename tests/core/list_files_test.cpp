@@ -249,6 +249,39 @@ TEST_F(ListFiles, MergedLoadOfALargeFileGivesWhatLoadThenMergeGives) {
     }
 }
 
+// The merged reading keeps most records in half the room: fields beyond that room, in any
+// place, and more pages than it numbers in either half must come through whole.
+TEST_F(ListFiles, MergedLoadKeepsFieldsOfAnySize) {
+    const std::vector<std::string> wide{"65533", "65534", "65535", "70000", "2147483647", "-2147483648", "-2"};
+    const auto recordLine = [](std::vector<std::string> fields) {
+        std::string line;
+        for (const std::string& field : fields)
+            line += (line.empty() ? "" : ":") + field;
+        return utf8ToUtf16(line);
+    };
+    std::u16string text;
+    int n = 0;
+    for (size_t place = 0; place < 10; ++place) {
+        for (const std::string& value : wide) {
+            std::vector<std::string> fields{"1", "2", "-1", "-1", "-1", "-1", "p7", "3", "-1", "-1"};
+            fields[place] = place == 6 ? "page" + value : value;
+            text += utf8ToUtf16("wi!de" + std::to_string(n % 7)) + u"\r\n" + recordLine(fields) + u"\r\n";
+            text += utf8ToUtf16("nar!row" + std::to_string(n % 5)) + u"\r\n" +
+                    recordLine({std::to_string(n), "4", "1", "2", "-1", "-1", "p" + std::to_string(n % 9), "5", "1", "-1"}) +
+                    u"\r\n";
+            ++n;
+        }
+    }
+    compareRoads(write("in.txt", utf16le(text)), "en_US");
+
+    // A page of its own for each pair: more than 65,535 in each half.
+    std::u16string pages;
+    for (int i = 0; i < 140'000; ++i)
+        pages += utf8ToUtf16("pa!ge" + std::to_string(i % 3)) + u"\r\n" +
+                 recordLine({"1", std::to_string(i), "-1", "-1", "-1", "-1", std::to_string(i), "1", "-1", "-1"}) + u"\r\n";
+    compareRoads(write("in.txt", utf16le(pages)), "en_US");
+}
+
 TEST_F(ListFiles, MergedLoadInPiecesGivesWhatLoadThenMergeGives) {
     // Pieces from one unit on cut every line and line end somewhere.
     const std::u16string pairs =
