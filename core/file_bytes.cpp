@@ -1,9 +1,10 @@
 #include "core/file_bytes.h"
 
-#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <new>
 
@@ -33,64 +34,123 @@ constexpr size_t kMappedBytes = size_t{4} << 20;
 [[maybe_unused]] constexpr int kHeapRoom = 512 << 20;
 
 #ifndef _WIN32
-// Released mappings kept for the next large storage asked for: a page touched once costs
-// nothing to touch again, while each page of a new mapping is faulted in and zeroed by the
-// system, which on a virtual machine costs more than filling it. The records of a merged open
-// take the storage of the tables that read it this way.
-class KeptMappings final {
+size_t wholePages(size_t bytes) {
+    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+// Large storage comes from one reservation of address space. Released storage is kept, joined
+// with released neighbours, for what is asked for next: a page touched once costs nothing to
+// touch again, while each fresh page is faulted in and zeroed by the system, which on a
+// virtual machine costs more than filling it. The records of a merged open take the storage of
+// the tables that read it this way. Beyond kKeepBytes released, the pages of what is released
+// go back to the system; the addresses stay for what comes next.
+class LargeArena final {
 public:
-    // The start of a kept mapping of at least `bytes` (whole huge pages), the smallest; its
-    // rest stays kept, for the next storage asked for.
+    // `bytes` (whole huge pages) at a huge page's boundary, the smallest released room that
+    // holds them first; nullptr when the reservation cannot give them.
     void* take(size_t bytes) {
         std::lock_guard lock(m_mutex);
-        size_t best = m_count;
-        for (size_t i = 0; i < m_count; ++i)
-            if (m_kept[i].bytes >= bytes && (best == m_count || m_kept[i].bytes < m_kept[best].bytes))
-                best = i;
-        if (best == m_count)
+        if (!reserved())
             return nullptr;
-        Kept& kept = m_kept[best];
-        void* taken = kept.at;
-        m_keptBytes -= bytes;
-        if (kept.bytes == bytes) {
-            kept = m_kept[--m_count];
-        } else {
-            kept.at = static_cast<char*>(kept.at) + bytes;
-            kept.bytes -= bytes;
+        auto best = m_free.end();
+        for (auto room = m_free.begin(); room != m_free.end(); ++room)
+            if (room->second >= bytes && (best == m_free.end() || room->second < best->second))
+                best = room;
+        if (best != m_free.end()) {
+            const auto [offset, roomBytes] = *best;
+            m_free.erase(best);
+            if (roomBytes > bytes)
+                m_free.emplace(offset + bytes, roomBytes - bytes);
+            m_freeBytes -= bytes;
+            return m_base + offset;
         }
-        return taken;
+        // None holds them: the room at the top grows, taking in released room that ends there.
+        size_t offset = m_top;
+        size_t taken = 0;
+        if (!m_free.empty()) {
+            const auto last = std::prev(m_free.end());
+            if (last->first + last->second == m_top) {
+                offset = last->first;
+                taken = last->second;
+            }
+        }
+        if (offset + bytes > kReserveBytes ||
+            ::mprotect(m_base + m_top, offset + bytes - m_top, PROT_READ | PROT_WRITE) != 0)
+            return nullptr;
+        m_top = offset + bytes;
+        if (taken > 0) {
+            m_free.erase(offset);
+            m_freeBytes -= taken;
+        }
+        return m_base + offset;
     }
-    // Whether the mapping is kept; if not, the caller gives it back.
-    bool keep(void* at, size_t bytes) {
+
+    // Whether the storage came from here; then it is kept.
+    bool give(void* at, size_t bytes) {
+        auto* from = static_cast<char*>(at);
         std::lock_guard lock(m_mutex);
-        if (m_count == m_kept.size() || m_keptBytes + bytes > kKeepBytes)
+        if (!m_base || from < m_base || from >= m_base + kReserveBytes)
             return false;
-        m_kept[m_count++] = {at, bytes};
-        m_keptBytes += bytes;
+        size_t offset = static_cast<size_t>(from - m_base);
+        if (m_freeBytes + bytes > kKeepBytes)
+            ::madvise(from, bytes, MADV_DONTNEED);
+        m_freeBytes += bytes;
+        auto next = m_free.lower_bound(offset);
+        if (next != m_free.end() && offset + bytes == next->first) {
+            bytes += next->second;
+            next = m_free.erase(next);
+        }
+        if (next != m_free.begin()) {
+            const auto before = std::prev(next);
+            if (before->first + before->second == offset) {
+                offset = before->first;
+                bytes += before->second;
+                m_free.erase(before);
+            }
+        }
+        m_free.emplace(offset, bytes);
         return true;
     }
 
 private:
+    // Address space only: nothing is committed until handed out.
+    static constexpr size_t kReserveBytes = size_t{16} << 30;
     // About what a million-occurrence list's reading leaves when its records are made.
     static constexpr size_t kKeepBytes = size_t{256} << 20;
-    struct Kept {
-        void* at;
-        size_t bytes;
-    };
+
+    bool reserved() {
+        if (m_base || m_failed)
+            return m_base != nullptr;
+        void* mapped = ::mmap(nullptr, kReserveBytes + kHugePage, PROT_NONE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapped == MAP_FAILED) {
+            m_failed = true;
+            return false;
+        }
+        const auto at = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t aligned = (at + kHugePage - 1) / kHugePage * kHugePage;
+        if (aligned > at)
+            ::munmap(mapped, aligned - at);
+        ::munmap(reinterpret_cast<void*>(aligned + kReserveBytes), at + kHugePage - aligned);
+        m_base = reinterpret_cast<char*>(aligned);
+#ifdef MADV_HUGEPAGE
+        ::madvise(m_base, kReserveBytes, MADV_HUGEPAGE); // advice only: ordinary pages do as well
+#endif
+        return true;
+    }
+
     std::mutex m_mutex;
-    std::array<Kept, 32> m_kept{};
-    size_t m_count = 0;
-    size_t m_keptBytes = 0;
+    char* m_base = nullptr;
+    bool m_failed = false;
+    size_t m_top = 0; ///< writable below, never handed out above
+    std::map<size_t, size_t> m_free; ///< released rooms by offset, neighbours joined
+    size_t m_freeBytes = 0;
 };
 
-KeptMappings& keptMappings() {
+LargeArena& largeArena() {
     // Never destroyed: storage may be released by the destructors of other statics.
-    static KeptMappings* kept = new KeptMappings;
-    return *kept;
-}
-
-size_t wholePages(size_t bytes) {
-    return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    static LargeArena* arena = new LargeArena;
+    return *arena;
 }
 
 // `bytes` (whole huge pages) mapped at a huge page's boundary: a huge page too many is mapped,
@@ -116,8 +176,8 @@ void* allocateLarge(size_t bytes) {
     if (bytes < kMappedBytes)
         return ::operator new(bytes);
 #ifndef _WIN32
-    if (void* kept = keptMappings().take(wholePages(bytes)))
-        return kept;
+    if (void* taken = largeArena().take(wholePages(bytes)))
+        return taken;
 #endif
 #ifdef _WIN32
     void* mapped = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
@@ -163,7 +223,7 @@ void releaseLarge(void* storage, size_t bytes) noexcept {
 #ifdef _WIN32
         ::VirtualFree(storage, 0, MEM_RELEASE);
 #else
-        if (!keptMappings().keep(storage, wholePages(bytes)))
+        if (!largeArena().give(storage, wholePages(bytes)))
             ::munmap(storage, wholePages(bytes));
 #endif
 }

@@ -124,22 +124,31 @@ TEST(LargeStorage, ReleasedStorageServesLaterRequestsWhole) {
 }
 
 // Released storage is handed out piece by piece to requests smaller than it (the records of a
-// merged open take the tables' storage this way): no two live pieces share a byte, and a size
-// not a whole number of pages is served as well.
+// merged open take the tables' storage this way), and released neighbours are joined: no two
+// live pieces share a byte, and a size not a whole number of pages is served as well.
 TEST(LargeStorage, PiecesOfReleasedStorageNeverOverlap) {
     constexpr size_t kReleased = size_t{24} << 20;
     auto* released = static_cast<unsigned char*>(core::allocateLarge(kReleased));
     std::memset(released, 1, kReleased);
     core::releaseLarge(released, kReleased);
 
-    const std::vector<size_t> sizes{size_t{4} << 20, (size_t{5} << 20) + 123, size_t{4} << 20, size_t{8} << 20};
+    std::vector<size_t> sizes{size_t{4} << 20, (size_t{5} << 20) + 123, size_t{4} << 20, size_t{8} << 20};
     std::vector<unsigned char*> pieces;
     for (size_t i = 0; i < sizes.size(); ++i) {
         pieces.push_back(static_cast<unsigned char*>(core::allocateLarge(sizes[i])));
         std::memset(pieces.back(), static_cast<int>(10 + i), sizes[i]);
     }
+    // Two released pieces side by side serve a request as large as both.
+    core::releaseLarge(pieces[1], sizes[1]);
+    core::releaseLarge(pieces[2], sizes[2]);
+    sizes[1] += sizes[2];
+    sizes.erase(sizes.begin() + 2);
+    pieces.erase(pieces.begin() + 2);
+    pieces[1] = static_cast<unsigned char*>(core::allocateLarge(sizes[1]));
+    std::memset(pieces[1], 11, sizes[1]);
+    const std::vector<unsigned char> values{10, 11, 13};
     for (size_t i = 0; i < pieces.size(); ++i) {
-        const auto value = static_cast<unsigned char>(10 + i);
+        const unsigned char value = values[i];
         EXPECT_TRUE(std::all_of(pieces[i], pieces[i] + sizes[i], [value](unsigned char b) { return b == value; }))
             << "piece " << i;
     }
