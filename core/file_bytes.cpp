@@ -34,7 +34,7 @@ constexpr size_t kMappedBytes = size_t{4} << 20;
 [[maybe_unused]] constexpr int kHeapRoom = 512 << 20;
 
 #ifndef _WIN32
-size_t wholePages(size_t bytes) {
+size_t wholeHugePages(size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
@@ -176,7 +176,7 @@ void* allocateLarge(size_t bytes) {
     if (bytes < kMappedBytes)
         return ::operator new(bytes);
 #ifndef _WIN32
-    if (void* taken = largeArena().take(wholePages(bytes)))
+    if (void* taken = largeArena().take(wholeHugePages(bytes)))
         return taken;
 #endif
 #ifdef _WIN32
@@ -184,7 +184,7 @@ void* allocateLarge(size_t bytes) {
     if (!mapped)
         throw std::bad_alloc();
 #else
-    bytes = wholePages(bytes);
+    bytes = wholeHugePages(bytes);
     void* mapped = mapAligned(bytes);
 #ifdef MADV_HUGEPAGE
     ::madvise(mapped, bytes, MADV_HUGEPAGE); // advice only: ordinary pages do as well
@@ -223,8 +223,8 @@ void releaseLarge(void* storage, size_t bytes) noexcept {
 #ifdef _WIN32
         ::VirtualFree(storage, 0, MEM_RELEASE);
 #else
-        if (!largeArena().give(storage, wholePages(bytes)))
-            ::munmap(storage, wholePages(bytes));
+        if (!largeArena().give(storage, wholeHugePages(bytes)))
+            ::munmap(storage, wholeHugePages(bytes));
 #endif
 }
 

@@ -514,9 +514,9 @@ public:
     size_t capacity() const { return m_narrow.capacity(); }
 
     void push_back(const ReadPair& pair) {
-        const int32_t fields[kFields] = {pair.story,    pair.line,    pair.footnote,    pair.footnoteonpage,
-                                         pair.table,    pair.cell,    pair.pageline,    pair.bookdoc,
-                                         pair.inlineframe, static_cast<int32_t>(std::min<uint32_t>(pair.page, kWide)) - 1};
+        const int32_t page = static_cast<int32_t>(std::min<uint32_t>(pair.page, kWide)) - 1;
+        const int32_t fields[kFields] = {pair.story, pair.line,     pair.footnote, pair.footnoteonpage, pair.table,
+                                         pair.cell,  pair.pageline, pair.bookdoc,  pair.inlineframe,    page};
         Narrow narrow;
         for (size_t f = 0; f < kFields; ++f) {
             if (fields[f] < -1 || fields[f] >= kWide - 1) {
