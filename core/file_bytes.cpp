@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr size_t kMappedBytes = size_t{4} << 20;
+constexpr size_t kMappedBytes = size_t{2} << 20;
 
 // Large storage is mapped in whole huge pages, at a huge page's boundary, so that the system
 // can back all of it by huge pages: each page faulted in costs a trap, which on a virtual

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "core/ansi_codepage.h"
 #include "core/collation.h"
@@ -406,7 +407,9 @@ const hyphenrec kNoLocation{0, 0, -1, -1, -1, -1, "", -1, -1, -1};
 class DistinctWords final {
 public:
     /// Room for about `expected` words before the table grows.
-    explicit DistinctWords(size_t expected = 0) : m_table(std::bit_ceil(std::max<size_t>(1024, 2 * expected))) {
+    explicit DistinctWords(size_t expected = 0)
+        : m_table(std::bit_ceil(std::max<size_t>(1024, 2 * expected))),
+          m_blockUnits(std::clamp(expected * kUnitsPerWordGuess, kBlockUnits, kLargeBlockUnits)) {
         // As many as the table takes before it grows: room not filled is never touched.
         m_words.reserve(m_table.size() / 2);
     }
@@ -448,8 +451,30 @@ public:
 private:
     // Most hyphenated words fit whole.
     static constexpr size_t kHeadUnits = 18;
-    // The words are copied into blocks that never move, so that growing copies nothing.
+    // The words are copied into blocks that never move, so that growing copies nothing: small
+    // ones for a few words, large storage (on huge pages, see allocateLarge) for many.
     static constexpr size_t kBlockUnits = size_t{1} << 15;
+    static constexpr size_t kLargeBlockUnits = size_t{1} << 20;
+    static constexpr size_t kUnitsPerWordGuess = 8;
+    // A block of storage, released with its size.
+    class Block final {
+    public:
+        explicit Block(size_t units)
+            : m_units(static_cast<char16_t*>(allocateLarge(units * sizeof(char16_t)))), m_count(units) {}
+        Block(Block&& other) noexcept
+            : m_units(std::exchange(other.m_units, nullptr)), m_count(std::exchange(other.m_count, 0)) {}
+        Block& operator=(Block&& other) noexcept {
+            std::swap(m_units, other.m_units);
+            std::swap(m_count, other.m_count);
+            return *this;
+        }
+        ~Block() { releaseLarge(m_units, m_count * sizeof(char16_t)); }
+        char16_t* units() const { return m_units; }
+
+    private:
+        char16_t* m_units;
+        size_t m_count;
+    };
     struct Slot {
         uint32_t hash = 0;
         uint32_t idPlusOne = 0;
@@ -474,9 +499,10 @@ private:
 
     std::u16string_view keep(std::u16string_view word) {
         if (word.size() > m_room) {
-            m_room = std::max(kBlockUnits, word.size());
-            m_blocks.push_back(std::make_unique_for_overwrite<char16_t[]>(m_room));
-            m_free = m_blocks.back().get();
+            const size_t units = std::max(m_blockUnits, word.size());
+            m_blocks.emplace_back(units);
+            m_room = units;
+            m_free = m_blocks.back().units();
         }
         const std::u16string_view kept(m_free, word.size());
         std::copy(word.begin(), word.end(), m_free);
@@ -487,7 +513,8 @@ private:
 
     Table m_table;
     std::vector<std::u16string_view, LargeAllocator<std::u16string_view>> m_words;
-    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    size_t m_blockUnits;
+    std::vector<Block> m_blocks;
     char16_t* m_free = nullptr; ///< in the last block
     size_t m_room = 0;
 };
@@ -606,8 +633,8 @@ struct PartRead {
         }
     }
 
-    std::u16string loweredText;
-    std::vector<size_t> loweredStart;
+    std::vector<char16_t, LargeAllocator<char16_t>> loweredText;
+    std::vector<size_t, LargeAllocator<size_t>> loweredStart;
     DistinctWords lowercase;
     std::vector<int32_t> entries; ///< per distinct word, its number in `lowercase` (-1: the empty word)
 
@@ -627,7 +654,7 @@ struct PartRead {
         entries = numberWords(lowercase, static_cast<uint32_t>(words.count()), [&](uint32_t d) { return lowered(d); });
     }
     std::u16string_view lowered(uint32_t word) const {
-        return std::u16string_view(loweredText).substr(loweredStart[word], loweredStart[word + 1] - loweredStart[word]);
+        return std::u16string_view(loweredText.data() + loweredStart[word], loweredStart[word + 1] - loweredStart[word]);
     }
 };
 
