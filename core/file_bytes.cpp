@@ -38,6 +38,24 @@ size_t wholeHugePages(size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
+// `bytes` (whole huge pages) mapped at a huge page's boundary and advised to be backed by huge
+// pages; nullptr when the system refuses. A huge page too many is mapped, and what lies before
+// the boundary and after the room is given back.
+void* mapAtHugePage(size_t bytes, int protection, int flags) {
+    void* mapped = ::mmap(nullptr, bytes + kHugePage, protection, MAP_PRIVATE | MAP_ANONYMOUS | flags, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto at = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (at + kHugePage - 1) / kHugePage * kHugePage;
+    if (aligned > at)
+        ::munmap(mapped, aligned - at);
+    ::munmap(reinterpret_cast<void*>(aligned + bytes), at + kHugePage - aligned);
+#ifdef MADV_HUGEPAGE
+    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_HUGEPAGE); // advice only: ordinary pages do as well
+#endif
+    return reinterpret_cast<void*>(aligned);
+}
+
 // Large storage comes from one reservation of address space. Released storage is kept, joined
 // with released neighbours, for what is asked for next: a page touched once costs nothing to
 // touch again, while each fresh page is faulted in and zeroed by the system, which on a
@@ -121,22 +139,9 @@ private:
     bool reserved() {
         if (m_base || m_failed)
             return m_base != nullptr;
-        void* mapped = ::mmap(nullptr, kReserveBytes + kHugePage, PROT_NONE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (mapped == MAP_FAILED) {
-            m_failed = true;
-            return false;
-        }
-        const auto at = reinterpret_cast<uintptr_t>(mapped);
-        const uintptr_t aligned = (at + kHugePage - 1) / kHugePage * kHugePage;
-        if (aligned > at)
-            ::munmap(mapped, aligned - at);
-        ::munmap(reinterpret_cast<void*>(aligned + kReserveBytes), at + kHugePage - aligned);
-        m_base = reinterpret_cast<char*>(aligned);
-#ifdef MADV_HUGEPAGE
-        ::madvise(m_base, kReserveBytes, MADV_HUGEPAGE); // advice only: ordinary pages do as well
-#endif
-        return true;
+        m_base = static_cast<char*>(mapAtHugePage(kReserveBytes, PROT_NONE, MAP_NORESERVE));
+        m_failed = m_base == nullptr;
+        return !m_failed;
     }
 
     std::mutex m_mutex;
@@ -153,19 +158,6 @@ LargeArena& largeArena() {
     return *arena;
 }
 
-// `bytes` (whole huge pages) mapped at a huge page's boundary: a huge page too many is mapped,
-// and what lies before the boundary and after the room is given back.
-void* mapAligned(size_t bytes) {
-    void* mapped = ::mmap(nullptr, bytes + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    const auto at = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (at + kHugePage - 1) / kHugePage * kHugePage;
-    if (aligned > at)
-        ::munmap(mapped, aligned - at);
-    ::munmap(reinterpret_cast<void*>(aligned + bytes), at + kHugePage - aligned);
-    return reinterpret_cast<void*>(aligned);
-}
 #endif
 
 } // namespace
@@ -184,11 +176,9 @@ void* allocateLarge(size_t bytes) {
     if (!mapped)
         throw std::bad_alloc();
 #else
-    bytes = wholeHugePages(bytes);
-    void* mapped = mapAligned(bytes);
-#ifdef MADV_HUGEPAGE
-    ::madvise(mapped, bytes, MADV_HUGEPAGE); // advice only: ordinary pages do as well
-#endif
+    void* mapped = mapAtHugePage(wholeHugePages(bytes), PROT_READ | PROT_WRITE, 0);
+    if (!mapped)
+        throw std::bad_alloc();
 #endif
     return mapped;
 }

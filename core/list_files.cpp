@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-#include <utility>
 
 #include "core/ansi_codepage.h"
 #include "core/collation.h"
@@ -456,25 +455,7 @@ private:
     static constexpr size_t kBlockUnits = size_t{1} << 15;
     static constexpr size_t kLargeBlockUnits = size_t{1} << 20;
     static constexpr size_t kUnitsPerWordGuess = 8;
-    // A block of storage, released with its size.
-    class Block final {
-    public:
-        explicit Block(size_t units)
-            : m_units(static_cast<char16_t*>(allocateLarge(units * sizeof(char16_t)))), m_count(units) {}
-        Block(Block&& other) noexcept
-            : m_units(std::exchange(other.m_units, nullptr)), m_count(std::exchange(other.m_count, 0)) {}
-        Block& operator=(Block&& other) noexcept {
-            std::swap(m_units, other.m_units);
-            std::swap(m_count, other.m_count);
-            return *this;
-        }
-        ~Block() { releaseLarge(m_units, m_count * sizeof(char16_t)); }
-        char16_t* units() const { return m_units; }
-
-    private:
-        char16_t* m_units;
-        size_t m_count;
-    };
+    using Block = std::vector<char16_t, LargeAllocator<char16_t>>;
     struct Slot {
         uint32_t hash = 0;
         uint32_t idPlusOne = 0;
@@ -502,7 +483,7 @@ private:
             const size_t units = std::max(m_blockUnits, word.size());
             m_blocks.emplace_back(units);
             m_room = units;
-            m_free = m_blocks.back().units();
+            m_free = m_blocks.back().data();
         }
         const std::u16string_view kept(m_free, word.size());
         std::copy(word.begin(), word.end(), m_free);

@@ -39,6 +39,9 @@ AnalysisThread::AnalysisThread(int ansiCodePage, TMyStringList& list, const std:
     if (mergeLocale) {
         m_collator.emplace(*mergeLocale);
         m_mergeAhead.emplace(*m_collator);
+        // The page pass reads a story's entries by their place: nothing is absorbed for it.
+        if (!m_forPages)
+            m_context.mergeAhead = &*m_mergeAhead;
     }
     if (!m_forPages)
         m_thread = std::thread([this] { run(); });
@@ -147,8 +150,6 @@ void AnalysisThread::analyse(const Job& job) {
             return;
         }
         job.place.into(m_context);
-        // The page pass reads the story's entries by their place: nothing is absorbed for it.
-        m_context.mergeAhead = !m_forPages && m_mergeAhead ? &*m_mergeAhead : nullptr;
         const std::span<const std::u16string_view> lines(job.lines);
         if (job.kind == Job::Kind::StoryLines) {
             for (size_t i = 0; i < lines.size(); ++i)
