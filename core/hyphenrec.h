@@ -2,7 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+
+#include "core/page_name.h"
 
 /// One occurrence of a word broken across two lines. -1 means absent.
 struct hyphenrec {
@@ -12,7 +13,7 @@ struct hyphenrec {
     int32_t footnoteonpage = -1;
     int32_t table = -1;
     int32_t cell = -1;
-    std::string page; ///< page name, UTF-8; empty until the page pass
+    PageName page; ///< empty until the page pass
     int32_t pageline = -1;
     int32_t bookdoc = -1;
     int32_t inlineframe = -1;

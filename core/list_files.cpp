@@ -356,7 +356,7 @@ struct RecordFields {
         rec.table = table;
         rec.cell = cell;
         if (std::all_of(page.begin(), page.end(), [](char16_t unit) { return unit < 0x80; }))
-            rec.page.assign(page.begin(), page.end());
+            rec.page = std::string(page.begin(), page.end());
         else
             rec.page = utf16ToUtf8(page);
         rec.pageline = pageline;
@@ -593,7 +593,7 @@ struct PartRead {
     ReadPairs pairs;
     PairWords pairWords; ///< per pair
     DistinctWords pages;
-    std::vector<std::string> pageNames; ///< per page, as a record holds it (namePages)
+    std::vector<PageName> pageNames; ///< per page, as a record holds it (namePages)
     uint32_t lastPage = UINT32_MAX;
 
     /// The page's number; the pairs of a page mostly follow one another.
@@ -608,7 +608,7 @@ struct PartRead {
         for (uint32_t p = 0; p < pages.count(); ++p) {
             const std::u16string_view page = pages.word(p);
             if (std::all_of(page.begin(), page.end(), [](char16_t unit) { return unit < 0x80; }))
-                pageNames[p].assign(page.begin(), page.end());
+                pageNames[p] = std::string(page.begin(), page.end());
             else
                 pageNames[p] = utf16ToUtf8(page);
         }
@@ -639,7 +639,7 @@ struct PartRead {
     }
 };
 
-std::unique_ptr<hyphenrec> makeRecord(const ReadPair& pair, const std::string& page) {
+std::unique_ptr<hyphenrec> makeRecord(const ReadPair& pair, const PageName& page) {
     return std::make_unique<hyphenrec>(hyphenrec{pair.story, pair.line, pair.footnote, pair.footnoteonpage,
                                                  pair.table, pair.cell, page, pair.pageline, pair.bookdoc,
                                                  pair.inlineframe});

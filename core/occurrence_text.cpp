@@ -46,11 +46,11 @@ bool isAscii(std::string_view text) {
 }
 
 // A page name as the UTF-16 text shows it: malformed bytes as U+FFFD.
-void appendPage(std::u16string& out, const std::string& page) {
+void appendPage(std::u16string& out, std::string_view page) {
     appendUtf8ToUtf16(out, page);
 }
 
-void appendPage(std::string& out, const std::string& page) {
+void appendPage(std::string& out, std::string_view page) {
     out += utf16ToUtf8(utf8ToUtf16(page));
 }
 

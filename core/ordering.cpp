@@ -174,9 +174,9 @@ std::vector<int> UnbrokenWordOrder(const TMyStringList& list, const WordCollator
 
 namespace {
 
-std::string padPage(const std::string& page) {
+std::string padPage(std::string_view page) {
     constexpr size_t kWidth = 6;
-    return page.size() >= kWidth ? page : std::string(kWidth - page.size(), '0') + page;
+    return page.size() >= kWidth ? std::string(page) : std::string(kWidth - page.size(), '0').append(page);
 }
 
 const hyphenrec* firstRecord(const TMyStringList& list, int index) {
@@ -418,7 +418,7 @@ public:
         std::vector<std::string> padded;
         padded.reserve(m_names.size());
         for (const std::string_view name : m_names)
-            padded.push_back(padPage(std::string(name)));
+            padded.push_back(padPage(name));
         std::vector<uint32_t> byPadded(m_names.size());
         std::iota(byPadded.begin(), byPadded.end(), 0);
         std::sort(byPadded.begin(), byPadded.end(),

@@ -150,7 +150,7 @@ QString TForm1::occurrenceToolTip(const hyphenrec& rec) const {
         parts << tr("footnote %1").arg(rec.footnote);
     parts << tr("line %1").arg(rec.line);
     if (!rec.page.empty())
-        parts << tr("page %1, line %2 of the page").arg(QString::fromStdString(rec.page)).arg(rec.pageline);
+        parts << tr("page %1, line %2 of the page").arg(QString::fromUtf8(rec.page.data(), static_cast<qsizetype>(rec.page.size()))).arg(rec.pageline);
     return parts.join(QStringLiteral(", "));
 }
 

@@ -43,7 +43,7 @@ std::string dumpList(const TMyStringList& list) {
             out += j == 0 ? "\t" : "; ";
             for (const int32_t v : {r.story, r.line, r.footnote, r.footnoteonpage, r.table, r.cell})
                 out += std::to_string(v) + ":";
-            out += r.page + ":" + std::to_string(r.pageline) + ":" + std::to_string(r.bookdoc) + ":" +
+            out += r.page.str() + ":" + std::to_string(r.pageline) + ":" + std::to_string(r.bookdoc) + ":" +
                    std::to_string(r.inlineframe);
         }
         out += "\n";

@@ -82,3 +82,35 @@ TEST(RecordStorage, RecordsReleasedByAnEndedThreadAreMadeAgainOnceEach) {
 }
 
 } // namespace
+
+// Names on either side of what fits in the record itself, copied, moved and assigned across
+// the two kinds; the record keeps its size.
+TEST(PageNames, KeepTheirBytesAcrossCopiesMovesAndAssignments) {
+    static_assert(sizeof(hyphenrec) <= 48);
+    const std::vector<std::string> names{"", "1", "iv", "1234567", "12345678", std::string("a\0b", 3),
+                                         "p\xC3\xA1gina 12", std::string(300, 'x')};
+    for (const std::string& name : names) {
+        for (const std::string& other : names) {
+            SCOPED_TRACE("\"" + name + "\" and \"" + other + "\"");
+            const PageName original(name);
+            EXPECT_EQ(original.size(), name.size());
+            EXPECT_EQ(std::string_view(original), name);
+            EXPECT_EQ(original.empty(), name.empty());
+
+            PageName copied(original);
+            PageName assigned(other);
+            assigned = copied;
+            EXPECT_EQ(assigned, original);
+            PageName moved(std::move(copied));
+            EXPECT_EQ(moved, name);
+            EXPECT_TRUE(copied.empty()); // NOLINT(bugprone-use-after-move): a moved name is left empty
+            PageName moveAssigned(other);
+            moveAssigned = std::move(moved);
+            EXPECT_EQ(moveAssigned.str(), name);
+            const PageName& same = moveAssigned;
+            moveAssigned = same;
+            EXPECT_EQ(moveAssigned, name);
+            EXPECT_EQ(PageName(name) == PageName(other), name == other);
+        }
+    }
+}
