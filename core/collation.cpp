@@ -20,25 +20,6 @@ struct KeyRef {
     uint32_t distinct;
 };
 
-uint64_t keyPrefix(std::basic_string_view<uint8_t> key) {
-    uint64_t prefix = 0;
-    for (size_t i = 0; i < 8 && i < key.size(); ++i) {
-        prefix = (prefix << 8) | key[i];
-        if (key[i] == 0) {
-            prefix <<= 8 * (7 - i);
-            break;
-        }
-    }
-    return prefix;
-}
-
-bool prefixHoldsEnd(uint64_t prefix) {
-    for (int i = 0; i < 8; ++i)
-        if (((prefix >> (8 * i)) & 0xFF) == 0)
-            return true;
-    return false;
-}
-
 } // namespace
 
 const WordCollator& WordCollator::forThread(const std::string& locale) {
@@ -51,6 +32,25 @@ const WordCollator& WordCollator::forThread(const std::string& locale) {
 }
 
 namespace core {
+
+uint64_t KeyPrefix(std::basic_string_view<uint8_t> key) {
+    uint64_t prefix = 0;
+    for (size_t i = 0; i < 8 && i < key.size(); ++i) {
+        prefix = (prefix << 8) | key[i];
+        if (key[i] == 0) {
+            prefix <<= 8 * (7 - i);
+            break;
+        }
+    }
+    return prefix;
+}
+
+bool PrefixHoldsEnd(uint64_t prefix) {
+    for (int i = 0; i < 8; ++i)
+        if (((prefix >> (8 * i)) & 0xFF) == 0)
+            return true;
+    return false;
+}
 
 std::string CollationLocaleFromEnvironment() {
     std::string name = collateLocaleFromEnvironment();
@@ -102,16 +102,27 @@ std::vector<uint32_t> RanksOfKeys(const SortKeys& keys) {
     const size_t n = keys.count();
     std::vector<KeyRef> refs(n);
     for (size_t i = 0; i < n; ++i)
-        refs[i] = {keyPrefix(keys.key(i)), static_cast<uint32_t>(keys.start[i]), static_cast<uint32_t>(i)};
+        refs[i] = {KeyPrefix(keys.key(i)), static_cast<uint32_t>(keys.start[i]), static_cast<uint32_t>(i)};
     const auto* base = reinterpret_cast<const char*>(keys.arena.data());
     const auto keyLess = [base](const KeyRef& a, const KeyRef& b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix;
-        if (prefixHoldsEnd(a.prefix))
+        if (PrefixHoldsEnd(a.prefix))
             return false;
         return std::strcmp(base + a.offset + 8, base + b.offset + 8) < 0;
     };
-    std::sort(refs.begin(), refs.end(), keyLess);
+    // Below this the thread costs more than it saves. Equal keys may end up in any order.
+    constexpr size_t kSideBySideKeys = 16384;
+    if (n < kSideBySideKeys) {
+        std::sort(refs.begin(), refs.end(), keyLess);
+    } else {
+        const auto half = refs.begin() + static_cast<std::ptrdiff_t>(n / 2);
+        util::RunSideBySide([&] { std::sort(refs.begin(), half, keyLess); },
+                            [&] { std::sort(half, refs.end(), keyLess); });
+        std::vector<KeyRef> merged(n);
+        std::merge(refs.begin(), half, half, refs.end(), merged.begin(), keyLess);
+        refs = std::move(merged);
+    }
     std::vector<uint32_t> ranks(n);
     uint32_t rank = 0;
     for (size_t r = 0; r < n; ++r) {

@@ -65,6 +65,12 @@ using WordAt = std::function<void(size_t i, std::u16string& word)>;
 SortKeys MakeSortKeys(size_t count, const WordAt& wordAt, const WordCollator& collator,
                       const WordCollator* beside = nullptr);
 
+/// A key's first eight bytes, big-endian, zero after its end: prefixes order as their keys do
+/// as far as they reach, so that most comparisons need no memory beyond the array sorted.
+uint64_t KeyPrefix(std::basic_string_view<uint8_t> key);
+/// Whether the prefix holds its key's end: equal prefixes that do are equal keys.
+bool PrefixHoldsEnd(uint64_t prefix);
+
 /// Per key, the rank of its word in the collation order: equal keys share a rank; ranks count
 /// from 0 without gaps.
 std::vector<uint32_t> RanksOfKeys(const SortKeys& keys);

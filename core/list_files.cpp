@@ -720,10 +720,7 @@ void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const Wo
     std::vector<int> order(groups);
     for (uint32_t group = 0; group < groups; ++group)
         order[group] = static_cast<int>(group);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return unbrokenKeys.less(static_cast<size_t>(spelling[static_cast<size_t>(a)]),
-                                  static_cast<size_t>(spelling[static_cast<size_t>(b)]));
-    });
+    unbrokenKeys.sortStable(order, [&](int group) { return static_cast<size_t>(spelling[static_cast<size_t>(group)]); });
 
     // The words and occurrences of the entries order[from] .. order[to - 1].
     std::vector<std::u16string> spellings(groups);

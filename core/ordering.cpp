@@ -15,6 +15,7 @@
 #include "core/decimal.h"
 #include "core/list_error.h"
 #include "core/list_prefetch.h"
+#include "util/side_by_side.h"
 #include "util/utf.h"
 #include "core/word_list.h"
 
@@ -167,9 +168,50 @@ std::vector<int> UnbrokenWordOrder(const TMyStringList& list, const WordCollator
     if (n < 2)
         return order;
     const UnbrokenWordKeys keys(list, collator);
-    std::stable_sort(order.begin(), order.end(),
-                     [&keys](int a, int b) { return keys.less(static_cast<size_t>(a), static_cast<size_t>(b)); });
+    keys.sortStable(order, [](int i) { return static_cast<size_t>(i); });
     return order;
+}
+
+void UnbrokenWordKeys::sortStable(std::vector<int>& items, const std::function<size_t(int)>& entryOf) const {
+    // Each item's key prefix beside it, and its place, which settles ties as a stable sort does.
+    struct Ref {
+        uint64_t prefix;
+        uint32_t entry;
+        uint32_t at;
+    };
+    std::vector<Ref> refs(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        const size_t entry = entryOf(items[i]);
+        refs[i] = {core::KeyPrefix(m_keys.key(entry)), static_cast<uint32_t>(entry), static_cast<uint32_t>(i)};
+    }
+    const auto before = [this](const Ref& a, const Ref& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        if (!core::PrefixHoldsEnd(a.prefix)) {
+            const int byWord = m_keys.key(a.entry).substr(8).compare(m_keys.key(b.entry).substr(8));
+            if (byWord != 0)
+                return byWord < 0;
+        }
+        if (m_breakAt[a.entry] != m_breakAt[b.entry])
+            return m_breakAt[a.entry] < m_breakAt[b.entry];
+        return a.at < b.at;
+    };
+    // Below this the thread costs more than it saves.
+    constexpr size_t kSideBySideItems = 16384;
+    std::vector<Ref> sorted;
+    if (refs.size() < kSideBySideItems) {
+        std::sort(refs.begin(), refs.end(), before);
+        sorted = std::move(refs);
+    } else {
+        const auto half = refs.begin() + static_cast<std::ptrdiff_t>(refs.size() / 2);
+        util::RunSideBySide([&] { std::sort(refs.begin(), half, before); },
+                            [&] { std::sort(half, refs.end(), before); });
+        sorted.resize(refs.size());
+        std::merge(refs.begin(), half, half, refs.end(), sorted.begin(), before);
+    }
+    const std::vector<int> unsorted = items;
+    for (size_t i = 0; i < sorted.size(); ++i)
+        items[i] = unsorted[sorted[i].at];
 }
 
 namespace {

@@ -76,6 +76,9 @@ public:
         const int byWord = m_keys.key(a).compare(m_keys.key(b));
         return byWord != 0 ? byWord < 0 : m_breakAt[a] < m_breakAt[b];
     }
+    /// Sorts `items` as std::stable_sort by less(entryOf(a), entryOf(b)) would; a long row's
+    /// halves are sorted side by side on two threads.
+    void sortStable(std::vector<int>& items, const std::function<size_t(int)>& entryOf) const;
 
 private:
     core::SortKeys m_keys;

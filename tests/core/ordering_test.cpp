@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,6 +44,33 @@ TEST(SortAndMerge, OrdersByTheLocaleCollation) {
         int hyphenations = 0;
             ASSERT_TRUE(core::SortAndMerge(list, hyphenations, WordCollator(c.locale)));
         EXPECT_EQ(wordsOf(list), c.sorted);
+    }
+}
+
+// Rows short and long (sorted in halves on two threads), in a shuffled order, against a stable
+// sort by less(): words equal without their marks, equal words, and long words whose keys agree
+// beyond their first bytes.
+TEST(UnbrokenWordKeys, SortStableGivesTheOrderOfAStableSortByLess) {
+    const std::u16string stems[] = {u"division", u"aaaaaaaaaaaaaaaaaab", u"aaaaaaaaaaaaaaaaaac", u"ze", u"zee", u"Ze"};
+    for (const size_t count : {size_t{200}, size_t{40'000}}) {
+        SCOPED_TRACE(count);
+        std::mt19937 random(static_cast<unsigned>(count));
+        std::vector<std::u16string> words;
+        for (size_t i = 0; i < count; ++i) {
+            std::u16string word = stems[random() % std::size(stems)] + std::u16string(1, u'a' + random() % 3);
+            word.insert(1 + random() % (word.size() - 1), 1, random() % 4 ? u'!' : u'-');
+            words.push_back(word);
+        }
+        const core::UnbrokenWordKeys keys(
+            count, [&words](size_t i) { return std::u16string_view(words[i]); }, WordCollator("en_US"));
+        std::vector<int> items(count);
+        std::iota(items.begin(), items.end(), 0);
+        std::shuffle(items.begin(), items.end(), random);
+        std::vector<int> expected = items;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&keys](int a, int b) { return keys.less(static_cast<size_t>(a), static_cast<size_t>(b)); });
+        keys.sortStable(items, [](int i) { return static_cast<size_t>(i); });
+        EXPECT_EQ(items, expected);
     }
 }
 
