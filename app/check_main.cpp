@@ -23,6 +23,7 @@
 #include "core/file_bytes.h"
 #include "core/list_files.h"
 #include "core/list_prefetch.h"
+#include "core/ordering.h"
 #include "core/review.h"
 #include "core/review_patterns.h"
 #include "commands/program_state.h"
@@ -263,11 +264,25 @@ private:
 
 constexpr const char* kFailedCommandNotSaved = "error: The command failed: nothing saved\n";
 
+// A pass over the rows with each entry's occurrences as `order` gives them: a row's word and
+// records are asked for a few rows ahead of its turn.
+void prefetchAhead(const ProgramState& state, const core::EntryRuns& order, int row) {
+    const size_t ahead = static_cast<size_t>(row) + core::kPrefetchStep;
+    if (ahead + 1 >= order.start.size())
+        return;
+    __builtin_prefetch(state.WordList.word(static_cast<int>(ahead)).data());
+    for (size_t r = order.start[ahead]; r < order.start[ahead + 1]; ++r)
+        __builtin_prefetch(order.refs[r].rec);
+}
+
 // One row as printed: the row's text in the list, then the review's flags after a TAB. The
 // rows are printed in list order: the records of the rows ahead are asked for meanwhile.
-void appendRow(std::string& out, const ProgramState& state, int row) {
-    core::prefetchAhead(state.WordList, row);
-    commands::AppendRowText(out, state, row);
+void appendRow(std::string& out, const ProgramState& state, int row, const core::EntryRuns* order = nullptr) {
+    if (order)
+        prefetchAhead(state, *order, row);
+    else
+        core::prefetchAhead(state.WordList, row);
+    commands::AppendRowText(out, state, row, order);
     if (state.Review.on) {
         const uint8_t flags = core::EntryFlags(state.WordList, row) & review::kAllFlags;
         if (flags)
@@ -287,15 +302,16 @@ constexpr size_t kBlockBytes = size_t{64} << 10;
 /// together on a thread of its own.
 class MadeRows final {
 public:
-    explicit MadeRows(const ProgramState& state) {
+    /// `order` as SaveLists hands it to its listDone.
+    MadeRows(const ProgramState& state, const core::EntryRuns* order) {
         const int rows = state.WordList.count();
         const int firstRows = rows >= kSideBySideRows ? rows / 2 : rows;
         if (firstRows == rows) {
-            make(state, 0, rows, m_first);
+            make(state, order, 0, rows, m_first);
             return;
         }
-        util::RunSideBySide([&] { make(state, 0, firstRows, m_first); },
-                            [&] { make(state, firstRows, rows, m_second); });
+        util::RunSideBySide([&] { make(state, order, 0, firstRows, m_first); },
+                            [&] { make(state, order, firstRows, rows, m_second); });
     }
 
     void print() const {
@@ -304,10 +320,10 @@ public:
     }
 
 private:
-    static void make(const ProgramState& state, int from, int to, std::string& text) {
+    static void make(const ProgramState& state, const core::EntryRuns* order, int from, int to, std::string& text) {
         // Room for the rows as a guess from their first few, so the text is rarely moved.
         for (int row = from; row < to; ++row) {
-            appendRow(text, state, row);
+            appendRow(text, state, row, order);
             if (row == from + 999)
                 text.reserve(text.size() / 1000 * static_cast<size_t>(to - from) * 9 / 8);
         }
@@ -348,8 +364,8 @@ void printRows(const ProgramState& state) {
 /// The save command after the command ran. The window's Save button is off for an empty list,
 /// and a failed command leaves a list that must not replace the files: both are refused with
 /// an error line and false, the files untouched. A kept damaged file is told in the status.
-/// The rows are put together into `rows` while the files are still written, once the list
-/// keeps its order, to be printed after the save.
+/// The rows are put together into `rows` while the files are still written, once the order
+/// the list keeps is known, to be printed after the save.
 bool saveAfterCommand(const Options& options, ProgramState& state, CheckWindowPort& window,
                       const TextMessages& messages, MessagePort& shownMessages, std::optional<MadeRows>& rows) {
     if (messages.errorShown()) {
@@ -364,7 +380,8 @@ bool saveAfterCommand(const Options& options, ProgramState& state, CheckWindowPo
         state.DefaultFolder = withTrailingSlash(*options.out);
         ForceFolders(state.DefaultFolder);
     }
-    const std::string kept = commands::SaveLists(state, shownMessages, [&] { rows.emplace(state); });
+    const std::string kept =
+        commands::SaveLists(state, shownMessages, [&](const core::EntryRuns* order) { rows.emplace(state, order); });
     if (!kept.empty())
         window.ShowStatus(commands::KeptDamagedStatus(kept));
     return true;

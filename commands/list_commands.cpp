@@ -6,6 +6,7 @@
 #include "commands/program_state.h"
 #include "commands/review_commands.h"
 #include "core/occurrence_text.h"
+#include "core/ordering.h"
 #include "util/utf.h"
 
 namespace commands {
@@ -104,24 +105,29 @@ void appendWord(std::string& text, const std::u16string& word, char16_t token) {
 }
 
 // The one maker of a row's text, in either encoding, so that the window and the printed
-// rows cannot differ.
+// rows cannot differ. `recordAt(i)` is the entry's occurrence i of `count`.
+template <typename Text, typename RecordAt>
+void appendRowText(Text& text, const ProgramState& state, int row, int count, RecordAt recordAt) {
+    appendWord(text, state.WordList.word(row), state.HyphenToken);
+    for (int i = 0; i < count; ++i) {
+        // "; " between occurrences, " " before each. An emptied slot only exists in the
+        // middle of a reordering; show it as nothing.
+        static constexpr char kBetweenAndBefore[] = ";  ";
+        const hyphenrec* rec = recordAt(i);
+        text.append(kBetweenAndBefore + (i > 0 ? 0 : 2), kBetweenAndBefore + (rec ? 3 : 2));
+        if (rec)
+            core::AppendOccurrenceText(text, *rec, state.Include.pagenumbers);
+    }
+}
+
 template <typename Text>
 void appendRowText(Text& text, const ProgramState& state, int row) {
     const TMyStringList& list = state.WordList;
     if (row < 0 || row >= list.count())
         return;
-    appendWord(text, list.word(row), state.HyphenToken);
-    if (const Treclist* occurrences = list.occurrences(row)) {
-        for (int i = 0; i < occurrences->count(); ++i) {
-            // "; " between occurrences, " " before each. An emptied slot only exists in the
-            // middle of a reordering; show it as nothing.
-            static constexpr char kBetweenAndBefore[] = ";  ";
-            const hyphenrec* rec = occurrences->record(i);
-            text.append(kBetweenAndBefore + (i > 0 ? 0 : 2), kBetweenAndBefore + (rec ? 3 : 2));
-            if (rec)
-                core::AppendOccurrenceText(text, *rec, state.Include.pagenumbers);
-        }
-    }
+    const Treclist* occurrences = list.occurrences(row);
+    appendRowText(text, state, row, occurrences ? occurrences->count() : 0,
+                  [occurrences](int i) { return occurrences->record(i); });
 }
 
 } // namespace
@@ -132,8 +138,17 @@ std::u16string VSGetText(const ProgramState& state, int row) {
     return text;
 }
 
-void AppendRowText(std::string& out, const ProgramState& state, int row) {
-    appendRowText(out, state, row);
+void AppendRowText(std::string& out, const ProgramState& state, int row, const core::EntryRuns* order) {
+    if (!order) {
+        appendRowText(out, state, row);
+        return;
+    }
+    if (row < 0 || row >= state.WordList.count())
+        return;
+    const auto entry = static_cast<size_t>(row);
+    const core::OccurrenceRef* run = order->refs.data() + order->start[entry];
+    appendRowText(out, state, row, static_cast<int>(order->start[entry + 1] - order->start[entry]),
+                  [run](int i) { return run[i].rec; });
 }
 
 std::string ListStatusText(const ProgramState& state) {

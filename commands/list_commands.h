@@ -2,6 +2,9 @@
 
 #include <string>
 
+namespace core {
+struct EntryRuns;
+}
 class WindowPort;
 struct ListState;
 struct ProgramState;
@@ -31,8 +34,9 @@ inline constexpr int kDeletedWordsMax = 25;
 /// on, else " story:[f footnote:]line", joined by "; ". A row past the end of the list
 /// (a view not yet told of a shorter list) gives an empty text.
 std::u16string VSGetText(const ProgramState& state, int row);
-/// VSGetText's text in UTF-8, appended to `out`.
-void AppendRowText(std::string& out, const ProgramState& state, int row);
+/// VSGetText's text in UTF-8, appended to `out`. With `order`, the entry's occurrences as the
+/// order gives them (its run), not as the list holds them.
+void AppendRowText(std::string& out, const ProgramState& state, int row, const core::EntryRuns* order = nullptr);
 
 /// The status line of a list shown: "N words in list; M hyphenations" with what the review
 /// adds and, while the filter hides words, "; K shown"; "No hyphenated words" when empty.

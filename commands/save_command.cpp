@@ -71,7 +71,7 @@ bool allSlotsHold(const TMyStringList& list) {
 
 namespace commands {
 
-std::string SaveLists(ProgramState& state, MessagePort& messages, const std::function<void()>& listDone) {
+std::string SaveLists(ProgramState& state, MessagePort& messages, const ListDone& listDone) {
     const std::string& folder = state.DefaultFolder;
     core::removeStaleTemporaries(folder, {kWorkFileName, kPerPageFileName, kAlphabeticFileName});
     if (state.Review.on)
@@ -89,6 +89,7 @@ std::string SaveLists(ProgramState& state, MessagePort& messages, const std::fun
         // files only read the list, so they are written at the same time. The reports read
         // the records through the page order, never the occurrence slots, so the list takes
         // its new order once the work file is written, while they are still being written.
+        // What is made from the list meanwhile reads that order, not the slots.
         files.startWrite(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeSplitWorkFileText(list, out); });
         core::OccurrenceRefs spare;
         const core::OccurrenceRefs pageOrder = core::OccurrencesByPageLine(list, &spare);
@@ -97,12 +98,12 @@ std::string SaveLists(ProgramState& state, MessagePort& messages, const std::fun
         const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), pageOrder, std::move(spare));
         files.startWrite(folder + kAlphabeticFileName,
                          [&](Utf16Output& out) { core::writeAlphabeticText(list, runs, out); });
-        if (files.awaitStarted(1)) {
-            core::ApplyOccurrenceOrder(list, runs);
-            state.HyphenationCount = core::SplitCount(list);
-            if (listDone)
-                listDone();
-        }
+        if (listDone)
+            listDone(&runs);
+        // Whether or not the work file was written: what listDone made shows the new order.
+        files.awaitStarted(1);
+        core::ApplyOccurrenceOrder(list, runs);
+        state.HyphenationCount = core::SplitCount(list);
         files.finishWrites();
     } else {
         core::SplitOccurrences(list);
@@ -114,7 +115,7 @@ std::string SaveLists(ProgramState& state, MessagePort& messages, const std::fun
         files.startWrite(folder + kAlphabeticFileName,
                          [&list](Utf16Output& out) { core::writeAlphabeticText(list, out); });
         if (listDone)
-            listDone();
+            listDone(nullptr);
     }
     std::string kept = files.commit(state.DamagedFiles);
     if (list.count() != countBefore && state.Showlist)

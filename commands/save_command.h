@@ -3,6 +3,9 @@
 #include <functional>
 #include <string>
 
+namespace core {
+struct EntryRuns;
+}
 class MessagePort;
 struct ProgramState;
 
@@ -19,12 +22,17 @@ namespace commands {
 /// that name is taken), and leaves state.DamagedFiles once replaced.
 /// Words without occurrences that the merge would drop anyway (an empty word, a word that
 /// another entry also holds) are left out first, so the work file opens as the list shown.
-/// `listDone`, when given, is called (on this thread) once the list has the order it keeps,
-/// while the files may still be written: the list does not change after it, whether the save
-/// then succeeds or fails. A save that fails before that point does not call it.
+/// `listDone`, when given, is called (on this thread) once the order the list keeps is known,
+/// while the files may still be written, for what is made from the list meanwhile. With null,
+/// the list holds that order already; else it will hold each entry's occurrences as `order`
+/// gives them (AppendRowText shows them so), and takes that order before the save returns or
+/// throws. The list's entries and words do not change after the call, whether the save then
+/// succeeds or fails. A save that fails before that point does not call it; when listDone
+/// throws, the list is left as it was and the save writes nothing.
 /// Throws ListFileError naming the file that could not be written.
 /// Returns the path of the kept damaged file, empty when none was kept.
-std::string SaveLists(ProgramState& state, MessagePort& messages, const std::function<void()>& listDone = {});
+using ListDone = std::function<void(const core::EntryRuns* order)>;
+std::string SaveLists(ProgramState& state, MessagePort& messages, const ListDone& listDone = {});
 
 /// The status text after a save that kept a damaged file as `keptPath`.
 std::string KeptDamagedStatus(const std::string& keptPath);

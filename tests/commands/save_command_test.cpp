@@ -91,15 +91,17 @@ TEST_F(SaveCommand, SavingALoadedWorkFileMergesItAndTellsTheView) {
     EXPECT_EQ(readBytes(path(kPerPageFileName)), fixture(kPerPageFileName));
 }
 
-// What the command line prints while the files are still written: the hook sees the list as
-// the save leaves it, before the files are in place, on the merged list's short road and on
-// the long one, and whether the save then succeeds or fails. A save that cannot write its
-// work file ends before it.
+// What the command line prints while the files are still written: the hook's rows (in the
+// order it is given) are the list's as the save leaves it, made before the files are in place,
+// on the merged list's short road and on the long one, and whether the save then succeeds or
+// fails. A save that cannot write its work file on the long road ends before it.
 TEST_F(SaveCommand, ListDoneSeesTheListAsTheSaveLeavesIt) {
-    const auto rows = [](const ProgramState& state) {
-        std::vector<std::u16string> texts;
-        for (int row = 0; row < state.WordList.count(); ++row)
-            texts.push_back(commands::VSGetText(state, row));
+    const auto rows = [](const ProgramState& state, const core::EntryRuns* order = nullptr) {
+        std::vector<std::string> texts;
+        for (int row = 0; row < state.WordList.count(); ++row) {
+            texts.emplace_back();
+            commands::AppendRowText(texts.back(), state, row, order);
+        }
         return texts;
     };
     for (const bool merged : {true, false}) {
@@ -118,9 +120,10 @@ TEST_F(SaveCommand, ListDoneSeesTheListAsTheSaveLeavesIt) {
             commands::SortAndMerge(state, messages);
             if (!merged)
                 state.WordList.markMerged(nullptr);
-            std::vector<std::vector<std::u16string>> seen;
-            const auto listDone = [&] {
-                seen.push_back(rows(state));
+            std::vector<std::vector<std::string>> seen;
+            const auto listDone = [&](const core::EntryRuns* order) {
+                EXPECT_EQ(order != nullptr, merged) << "an order only on the short road";
+                seen.push_back(rows(state, order));
                 EXPECT_FALSE(fs::exists(path(sub + kWorkFileName))) << "the files are not in place yet";
             };
             try {
@@ -131,7 +134,7 @@ TEST_F(SaveCommand, ListDoneSeesTheListAsTheSaveLeavesIt) {
             }
             ASSERT_EQ(seen.size(), 1u);
             EXPECT_EQ(seen.front(), rows(state));
-            EXPECT_EQ(seen.front().front(), u"hyphen!ation 4:1;  7:5;  9:30f1:2") << "in page order";
+            EXPECT_EQ(seen.front().front(), "hyphen!ation 4:1;  7:5;  9:30f1:2") << "in page order";
         }
     }
 
@@ -140,7 +143,8 @@ TEST_F(SaveCommand, ListDoneSeesTheListAsTheSaveLeavesIt) {
     fillExample(state.WordList);
     RecordingMessages messages;
     int calls = 0;
-    EXPECT_THROW(commands::SaveLists(state, messages, [&calls] { ++calls; }), ListFileError);
+    EXPECT_THROW(commands::SaveLists(state, messages, [&calls](const core::EntryRuns*) { ++calls; }),
+                 ListFileError);
     EXPECT_EQ(calls, 0);
 }
 
