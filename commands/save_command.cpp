@@ -79,6 +79,10 @@ std::string SaveLists(ProgramState& state, MessagePort& messages, const ListDone
     TMyStringList& list = state.WordList;
     const int countBefore = list.count();
     dropRedundantWordsWithoutOccurrences(list);
+    // The orders the writers read outlive the set: when a failure ends the save early, the
+    // set waits for its writers before these are released.
+    core::OccurrenceRefs pageOrder;
+    core::EntryRuns runs;
     ListFileSet files;
     // The review's files list occurrences in page order, so a reviewed list takes the long road.
     if (!state.Review.on && list.mergedBy() == &WordCollator::forThread(state.CollationLocale) &&
@@ -92,10 +96,10 @@ std::string SaveLists(ProgramState& state, MessagePort& messages, const ListDone
         // What is made from the list meanwhile reads that order, not the slots.
         files.startWrite(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeSplitWorkFileText(list, out); });
         core::OccurrenceRefs spare;
-        const core::OccurrenceRefs pageOrder = core::OccurrencesByPageLine(list, &spare);
+        pageOrder = core::OccurrencesByPageLine(list, &spare);
         files.startWrite(folder + kPerPageFileName,
                          [&](Utf16Output& out) { core::writePerPageText(list, pageOrder, out); });
-        const core::EntryRuns runs = core::GroupByEntry(static_cast<size_t>(list.count()), pageOrder, std::move(spare));
+        runs = core::GroupByEntry(static_cast<size_t>(list.count()), pageOrder, std::move(spare));
         files.startWrite(folder + kAlphabeticFileName,
                          [&](Utf16Output& out) { core::writeAlphabeticText(list, runs, out); });
         if (listDone)

@@ -11,6 +11,9 @@ struct ProgramState;
 
 namespace commands {
 
+/// Told by SaveLists of the order its list keeps (see there).
+using ListDone = std::function<void(const core::EntryRuns* order)>;
+
 /// The save command: split the list into one entry per occurrence, write the work file, sort
 /// by page and line, write the per-page report, merge, write the alphabetic report, and give
 /// the list view the new count when it changed. Files go to state.DefaultFolder.
@@ -28,10 +31,9 @@ namespace commands {
 /// gives them (AppendRowText shows them so), and takes that order before the save returns or
 /// throws. The list's entries and words do not change after the call, whether the save then
 /// succeeds or fails. A save that fails before that point does not call it; when listDone
-/// throws, the list is left as it was and the save writes nothing.
+/// throws, what it throws passes on and no file is replaced.
 /// Throws ListFileError naming the file that could not be written.
 /// Returns the path of the kept damaged file, empty when none was kept.
-using ListDone = std::function<void(const core::EntryRuns* order)>;
 std::string SaveLists(ProgramState& state, MessagePort& messages, const ListDone& listDone = {});
 
 /// The status text after a save that kept a damaged file as `keptPath`.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,28 @@ TEST_F(SaveCommand, ListDoneSeesTheListAsTheSaveLeavesIt) {
     EXPECT_THROW(commands::SaveLists(state, messages, [&calls](const core::EntryRuns*) { ++calls; }),
                  ListFileError);
     EXPECT_EQ(calls, 0);
+}
+
+// On either road, a hook that throws while the files are written ends the save: nothing is
+// put in place and no temporary file stays behind.
+TEST_F(SaveCommand, AThrowingListDoneReplacesNoFile) {
+    for (const bool merged : {true, false}) {
+        SCOPED_TRACE(merged ? "merged" : "not merged");
+        const std::string sub = merged ? "merged/" : "split/";
+        fs::create_directories(path(sub));
+        ProgramState state;
+        state.CollationLocale = "en_US";
+        state.DefaultFolder = folder() + sub;
+        fillExample(state.WordList);
+        RecordingMessages messages;
+        commands::SortAndMerge(state, messages);
+        if (!merged)
+            state.WordList.markMerged(nullptr);
+        EXPECT_THROW(commands::SaveLists(state, messages,
+                                         [](const core::EntryRuns*) { throw std::runtime_error("rows"); }),
+                     std::runtime_error);
+        EXPECT_TRUE(fs::is_empty(path(sub)));
+    }
 }
 
 TEST_F(SaveCommand, SaveIntoAFolderThatIsAFileFailsWithItsName) {
