@@ -111,18 +111,8 @@ std::vector<uint32_t> RanksOfKeys(const SortKeys& keys) {
             return false;
         return std::strcmp(base + a.offset + 8, base + b.offset + 8) < 0;
     };
-    // Below this the thread costs more than it saves. Equal keys may end up in any order.
-    constexpr size_t kSideBySideKeys = 16384;
-    if (n < kSideBySideKeys) {
-        std::sort(refs.begin(), refs.end(), keyLess);
-    } else {
-        const auto half = refs.begin() + static_cast<std::ptrdiff_t>(n / 2);
-        util::RunSideBySide([&] { std::sort(refs.begin(), half, keyLess); },
-                            [&] { std::sort(half, refs.end(), keyLess); });
-        std::vector<KeyRef> merged(n);
-        std::merge(refs.begin(), half, half, refs.end(), merged.begin(), keyLess);
-        refs = std::move(merged);
-    }
+    // Equal keys may end up in any order.
+    util::SortInHalves(refs, keyLess);
     std::vector<uint32_t> ranks(n);
     uint32_t rank = 0;
     for (size_t r = 0; r < n; ++r) {

@@ -338,6 +338,13 @@ size_t countLinesAtLeast(std::u16string_view text) {
     return std::max(lineFeeds, returns) + 1;
 }
 
+// A page name as read (UTF-16) as a record holds it; a plain one needs no conversion.
+PageName pageNameOf(std::u16string_view page) {
+    if (std::all_of(page.begin(), page.end(), [](char16_t unit) { return unit < 0x80; }))
+        return std::string(page.begin(), page.end());
+    return utf16ToUtf8(page);
+}
+
 // A record line's fields as read, the page name still where it lies in the text.
 struct RecordFields {
     int32_t story, line, footnote, footnoteonpage, table, cell, pageline, bookdoc, inlineframe;
@@ -355,10 +362,7 @@ struct RecordFields {
         rec.footnoteonpage = footnoteonpage;
         rec.table = table;
         rec.cell = cell;
-        if (std::all_of(page.begin(), page.end(), [](char16_t unit) { return unit < 0x80; }))
-            rec.page = std::string(page.begin(), page.end());
-        else
-            rec.page = utf16ToUtf8(page);
+        rec.page = pageNameOf(page);
         rec.pageline = pageline;
         rec.bookdoc = bookdoc;
         rec.inlineframe = inlineframe;
@@ -605,13 +609,8 @@ struct PartRead {
     /// After the last pageOf.
     void namePages() {
         pageNames.resize(pages.count());
-        for (uint32_t p = 0; p < pages.count(); ++p) {
-            const std::u16string_view page = pages.word(p);
-            if (std::all_of(page.begin(), page.end(), [](char16_t unit) { return unit < 0x80; }))
-                pageNames[p] = std::string(page.begin(), page.end());
-            else
-                pageNames[p] = utf16ToUtf8(page);
-        }
+        for (uint32_t p = 0; p < pages.count(); ++p)
+            pageNames[p] = pageNameOf(pages.word(p));
     }
 
     std::vector<char16_t, LargeAllocator<char16_t>> loweredText;

@@ -196,22 +196,10 @@ void UnbrokenWordKeys::sortStable(std::vector<int>& items, const std::function<s
             return m_breakAt[a.entry] < m_breakAt[b.entry];
         return a.at < b.at;
     };
-    // Below this the thread costs more than it saves.
-    constexpr size_t kSideBySideItems = 16384;
-    std::vector<Ref> sorted;
-    if (refs.size() < kSideBySideItems) {
-        std::sort(refs.begin(), refs.end(), before);
-        sorted = std::move(refs);
-    } else {
-        const auto half = refs.begin() + static_cast<std::ptrdiff_t>(refs.size() / 2);
-        util::RunSideBySide([&] { std::sort(refs.begin(), half, before); },
-                            [&] { std::sort(half, refs.end(), before); });
-        sorted.resize(refs.size());
-        std::merge(refs.begin(), half, half, refs.end(), sorted.begin(), before);
-    }
+    util::SortInHalves(refs, before);
     const std::vector<int> unsorted = items;
-    for (size_t i = 0; i < sorted.size(); ++i)
-        items[i] = unsorted[sorted[i].at];
+    for (size_t i = 0; i < refs.size(); ++i)
+        items[i] = unsorted[refs[i].at];
 }
 
 namespace {

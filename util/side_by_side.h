@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <exception>
 #include <thread>
+#include <vector>
 
 namespace util {
 
@@ -26,6 +29,21 @@ void RunSideBySide(Here&& here, Beside&& beside) {
     thread.join();
     if (besideFailed)
         std::rethrow_exception(besideFailed);
+}
+
+/// Sorts `items` by `less` as std::sort does. From `sideBySideFrom` items on, the two halves
+/// are sorted side by side and then merged; below it the thread costs more than it saves.
+template <class T, class Less>
+void SortInHalves(std::vector<T>& items, Less less, size_t sideBySideFrom = 16384) {
+    if (items.size() < sideBySideFrom) {
+        std::sort(items.begin(), items.end(), less);
+        return;
+    }
+    const auto half = items.begin() + static_cast<std::ptrdiff_t>(items.size() / 2);
+    RunSideBySide([&] { std::sort(items.begin(), half, less); }, [&] { std::sort(half, items.end(), less); });
+    std::vector<T> merged(items.size());
+    std::merge(items.begin(), half, half, items.end(), merged.begin(), less);
+    items = std::move(merged);
 }
 
 } // namespace util

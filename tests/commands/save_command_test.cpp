@@ -51,6 +51,18 @@ void fillExample(TMyStringList& list) {
     list.add(u"über!all", std::move(one));
 }
 
+// The example merged, to be saved into `folder`: on the short road, or (not `merged`) with the
+// merge's mark taken away, on the long one.
+void prepareMergedExample(ProgramState& state, const std::string& folder, bool merged) {
+    state.CollationLocale = "en_US";
+    state.DefaultFolder = folder;
+    fillExample(state.WordList);
+    RecordingMessages messages;
+    commands::SortAndMerge(state, messages);
+    if (!merged)
+        state.WordList.markMerged(nullptr);
+}
+
 TEST_F(SaveCommand, SaveWritesTheThreeFilesByteForByte) {
     RecordingView view(-1);
     ProgramState state(&view);
@@ -113,14 +125,9 @@ TEST_F(SaveCommand, ListDoneSeesTheListAsTheSaveLeavesIt) {
             if (fails)
                 fs::create_directory(path(sub + kAlphabeticFileName)); // the last rename fails
             ProgramState state;
-            state.CollationLocale = "en_US";
             state.Include.pagenumbers = true;
-            state.DefaultFolder = folder() + sub;
-            fillExample(state.WordList);
+            prepareMergedExample(state, folder() + sub, merged);
             RecordingMessages messages;
-            commands::SortAndMerge(state, messages);
-            if (!merged)
-                state.WordList.markMerged(nullptr);
             std::vector<std::vector<std::string>> seen;
             const auto listDone = [&](const core::EntryRuns* order) {
                 EXPECT_EQ(order != nullptr, merged) << "an order only on the short road";
@@ -157,13 +164,8 @@ TEST_F(SaveCommand, AThrowingListDoneReplacesNoFile) {
         const std::string sub = merged ? "merged/" : "split/";
         fs::create_directories(path(sub));
         ProgramState state;
-        state.CollationLocale = "en_US";
-        state.DefaultFolder = folder() + sub;
-        fillExample(state.WordList);
+        prepareMergedExample(state, folder() + sub, merged);
         RecordingMessages messages;
-        commands::SortAndMerge(state, messages);
-        if (!merged)
-            state.WordList.markMerged(nullptr);
         EXPECT_THROW(commands::SaveLists(state, messages,
                                          [](const core::EntryRuns*) { throw std::runtime_error("rows"); }),
                      std::runtime_error);
