@@ -92,7 +92,7 @@ std::string SaveLists(ProgramState& state, MessagePort& messages, const ListDone
         // same list, found without a million entries made, moved and released. The three
         // files only read the list, so they are written at the same time. The reports read
         // the records through the page order, never the occurrence slots, so the list takes
-        // its new order once the work file is written, while they are still being written.
+        // its new order once the work file's text is made, while they are still being written.
         // What is made from the list meanwhile reads that order, not the slots.
         files.startWrite(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeSplitWorkFileText(list, out); });
         core::OccurrenceRefs spare;
@@ -104,8 +104,8 @@ std::string SaveLists(ProgramState& state, MessagePort& messages, const ListDone
                          [&](Utf16Output& out) { core::writeAlphabeticText(list, runs, out); });
         if (listDone)
             listDone(&runs);
-        // Whether or not the work file was written: what listDone made shows the new order.
-        files.awaitStarted(1);
+        // Whether or not the work file is written: what listDone made shows the new order.
+        files.awaitText(1);
         core::ApplyOccurrenceOrder(list, runs);
         state.HyphenationCount = core::SplitCount(list);
         files.finishWrites();

@@ -1,10 +1,13 @@
 #include "core/list_file_output.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
+#include "core/file_bytes.h"
 #include "util/file_io.h"
 #include "util/paths.h"
 
@@ -17,6 +20,10 @@ constexpr size_t kWriteBufferUnits = size_t{1} << 16;
 // Written text is sent on to the disk in pieces of this many bytes while the rest is still
 // being made, so that the sync at the end of a large file waits for little.
 constexpr int64_t kWritebackBytes = int64_t{8} << 20;
+
+// Text kept in memory is kept in pieces of this many units: large storage, which the save
+// takes from what the reading released.
+constexpr size_t kKeptPieceUnits = size_t{1} << 20;
 
 // A temporary file is named ".<name>.cesurix-<pid>-<random>" beside its target, so that a
 // later save can tell the leftovers of a killed save (a process that no longer runs) from
@@ -138,36 +145,89 @@ bool isProcessGone(const std::string& digits) {
 
 } // namespace
 
-Utf16Output::Utf16Output(int fd)
-    : m_fd(fd), m_capacity(kWriteBufferUnits), m_buffer(new char16_t[m_capacity]), m_pos(m_buffer.get()) {}
+Utf16Output::Utf16Output(int fd) : m_fd(fd) {
+    replaceBuffer(kWriteBufferUnits);
+}
+
+Utf16Output::Utf16Output() : m_fd(-1) {
+    replaceBuffer(kKeptPieceUnits);
+}
+
+Utf16Output::~Utf16Output() {
+    for (const Piece& piece : m_kept)
+        core::releaseLarge(piece.units, piece.capacity * sizeof(char16_t));
+    core::releaseLarge(m_buffer, m_capacity * sizeof(char16_t));
+}
+
+void Utf16Output::replaceBuffer(size_t capacity) {
+    auto* buffer = static_cast<char16_t*>(core::allocateLarge(capacity * sizeof(char16_t)));
+    core::releaseLarge(m_buffer, m_capacity * sizeof(char16_t));
+    m_buffer = m_pos = buffer;
+    m_capacity = capacity;
+}
 
 void Utf16Output::makeRoom(size_t units) {
+    if (m_fd < 0) {
+        m_kept.reserve(m_kept.size() + 1);
+        const size_t capacity = std::max(units, kKeptPieceUnits);
+        auto* piece = static_cast<char16_t*>(core::allocateLarge(capacity * sizeof(char16_t)));
+        m_kept.push_back({m_buffer, static_cast<size_t>(m_pos - m_buffer), m_capacity});
+        m_buffer = m_pos = piece;
+        m_capacity = capacity;
+        return;
+    }
     flush();
-    if (units > m_capacity) {
-        m_capacity = units;
-        m_buffer.reset(new char16_t[m_capacity]);
-        m_pos = m_buffer.get();
+    if (units > m_capacity)
+        replaceBuffer(units);
+}
+
+void Utf16Output::write(char16_t* units, size_t size) {
+    if (m_error != 0 || size == 0)
+        return;
+    if constexpr (std::endian::native == std::endian::big)
+        for (char16_t* unit = units; unit != units + size; ++unit)
+            *unit = static_cast<char16_t>((*unit << 8) | (*unit >> 8));
+    const size_t bytes = size * sizeof(char16_t);
+    if (!util::WriteAll(m_fd, units, bytes)) {
+        m_error = errno;
+        return;
+    }
+    m_written += static_cast<int64_t>(bytes);
+    if (m_written - m_writebackFrom >= kWritebackBytes) {
+        util::StartWriteback(m_fd, m_writebackFrom, m_written - m_writebackFrom);
+        m_writebackFrom = m_written;
     }
 }
 
 void Utf16Output::flush() {
-    char16_t* begin = m_buffer.get();
-    if (m_error == 0 && m_pos != begin) {
-        if constexpr (std::endian::native == std::endian::big)
-            for (char16_t* unit = begin; unit != m_pos; ++unit)
-                *unit = static_cast<char16_t>((*unit << 8) | (*unit >> 8));
-        const size_t bytes = static_cast<size_t>(m_pos - begin) * sizeof(char16_t);
-        if (!util::WriteAll(m_fd, begin, bytes)) {
-            m_error = errno;
-        } else {
-            m_written += static_cast<int64_t>(bytes);
-            if (m_written - m_writebackFrom >= kWritebackBytes) {
-                util::StartWriteback(m_fd, m_writebackFrom, m_written - m_writebackFrom);
-                m_writebackFrom = m_written;
-            }
+    if (m_fd < 0)
+        return;
+    write(m_buffer, static_cast<size_t>(m_pos - m_buffer));
+    m_pos = m_buffer;
+}
+
+void Utf16Output::append(Utf16Output& kept) {
+    kept.m_kept.reserve(kept.m_kept.size() + 1);
+    kept.m_kept.push_back({kept.m_buffer, static_cast<size_t>(kept.m_pos - kept.m_buffer), kept.m_capacity});
+    kept.m_buffer = kept.m_pos = nullptr;
+    kept.m_capacity = 0;
+    const std::vector<Piece> pieces = std::exchange(kept.m_kept, {});
+    size_t next = 0;
+    try {
+        flush();
+        for (; next < pieces.size(); ++next) {
+            const Piece& piece = pieces[next];
+            if (m_fd >= 0)
+                write(piece.units, piece.size);
+            else
+                commit(std::copy_n(piece.units, piece.size, room(piece.size)));
+            core::releaseLarge(piece.units, piece.capacity * sizeof(char16_t));
         }
+    } catch (...) {
+        for (; next < pieces.size(); ++next)
+            core::releaseLarge(pieces[next].units, pieces[next].capacity * sizeof(char16_t));
+        throw;
     }
-    m_pos = begin;
 }
 
 namespace core {
@@ -200,6 +260,15 @@ void ListFileSet::write(const std::string& path, const Utf16Writer& writeText) {
     m_files.push_back({path, writeTemporary(path, writeText), {}});
 }
 
+void ListFileSet::Started::endText(bool madeText) {
+    std::lock_guard lock(mutex);
+    if (ended)
+        return;
+    ended = true;
+    made = madeText;
+    textEnded.notify_all();
+}
+
 void ListFileSet::startWrite(const std::string& path, Utf16Writer writeText) {
     auto started = std::make_unique<Started>();
     started->file = m_files.size();
@@ -208,23 +277,27 @@ void ListFileSet::startWrite(const std::string& path, Utf16Writer writeText) {
     m_started.reserve(m_started.size() + 1);
     started->thread = std::thread([mine, path, writer = std::move(writeText)] {
         try {
-            mine->temporary = writeTemporary(path, writer);
+            mine->temporary = writeTemporary(path, [&](Utf16Output& out) {
+                writer(out);
+                mine->endText(true);
+            });
         } catch (...) {
             mine->error = std::current_exception();
         }
+        mine->endText(false);
     });
     m_started.push_back(std::move(started));
 }
 
-bool ListFileSet::awaitStarted(size_t count) {
-    bool written = true;
+bool ListFileSet::awaitText(size_t count) {
+    bool made = true;
     for (size_t i = 0; i < count && i < m_started.size(); ++i) {
         Started& started = *m_started[i];
-        if (started.thread.joinable())
-            started.thread.join();
-        written = written && !started.error;
+        std::unique_lock lock(started.mutex);
+        started.textEnded.wait(lock, [&] { return started.ended; });
+        made = made && started.made;
     }
-    return written;
+    return made;
 }
 
 void ListFileSet::finishWrites() {

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,32 +26,49 @@ public:
 
 /// Collects UTF-16 text and writes it little-endian to a file whenever the next piece would
 /// not fit, so a file of any size passes through the cache once. The first failed write is
-/// kept and later text is dropped.
+/// kept and later text is dropped. Without a file, the text is kept in memory in large pieces
+/// until another output takes it (append), so that two parts of one file can be made at once.
 class Utf16Output final {
 public:
     explicit Utf16Output(int fd);
+    Utf16Output();
+    Utf16Output(const Utf16Output&) = delete;
+    Utf16Output& operator=(const Utf16Output&) = delete;
+    ~Utf16Output();
 
     /// Where the next `units` units (at most) go; pass the end of what was put there to commit.
     char16_t* room(size_t units) {
-        if (units > static_cast<size_t>(m_buffer.get() + m_capacity - m_pos))
+        if (units > static_cast<size_t>(m_buffer + m_capacity - m_pos))
             makeRoom(units);
         return m_pos;
     }
     void commit(char16_t* end) { m_pos = end; }
 
     void flush();
+    /// Puts the text `kept` (an output without a file) holds after this one's; `kept` is left
+    /// empty. Throws std::bad_alloc.
+    void append(Utf16Output& kept);
     /// The errno of the first failed write, 0 when none failed.
     int error() const { return m_error; }
 
 private:
+    struct Piece {
+        char16_t* units;
+        size_t size;
+        size_t capacity;
+    };
+
     void makeRoom(size_t units);
+    void write(char16_t* units, size_t size);
+    void replaceBuffer(size_t capacity);
 
     int m_fd;
     int64_t m_written = 0;
     int64_t m_writebackFrom = 0; ///< what was written before this is on its way to the disk
-    size_t m_capacity;
-    std::unique_ptr<char16_t[]> m_buffer;
-    char16_t* m_pos;
+    size_t m_capacity = 0;
+    char16_t* m_buffer = nullptr;
+    char16_t* m_pos = nullptr;
+    std::vector<Piece> m_kept; ///< without a file: the text before m_buffer's
     int m_error = 0;
 };
 
@@ -80,9 +99,11 @@ public:
     /// As write, on a thread of its own: the writer reads nothing that the caller changes
     /// before finishWrites(). The file keeps its place among the files written.
     void startWrite(const std::string& path, Utf16Writer writeText);
-    /// Waits for the first `count` files started (all when fewer were started); whether each
-    /// was written. What they threw is thrown by finishWrites().
-    bool awaitStarted(size_t count);
+    /// Waits until the writers of the first `count` files started (all when fewer were started)
+    /// have made their text or failed, so that what they read may change from then on; their
+    /// syncs may still run. Whether each made its text; what they threw is thrown by
+    /// finishWrites().
+    bool awaitText(size_t count);
     /// Waits for the files started; throws what the first of them (in the order started)
     /// threw. Those that failed are left out of the set.
     void finishWrites();
@@ -107,6 +128,11 @@ private:
         std::thread thread;
         std::string temporary;
         std::exception_ptr error;
+        std::mutex mutex;
+        std::condition_variable textEnded;
+        bool ended = false; ///< the writer returned or threw, or was never called
+        bool made = false;  ///< the writer returned
+        void endText(bool madeText);
     };
 
     void dropPrevious();

@@ -1062,20 +1062,42 @@ void writePerPageText(const TMyStringList& list, Utf16Output& out) {
             putPerPageLine(out, list.word(i), *rec);
 }
 
-void writePerPageText(const TMyStringList& list, const OccurrenceRefs& order, Utf16Output& out) {
+namespace {
+
+// The per-page lines of order[from] .. order[to - 1].
+void putPerPageLines(const TMyStringList& list, const OccurrenceRefs& order, size_t from, size_t to,
+                     Utf16Output& out) {
     // Page order leaps about the list: each line's record and word are asked for ahead of
-    // its turn. The slots are not read, so the occurrences may be reordered meanwhile.
+    // its turn.
     constexpr size_t kStep = 8;
-    const size_t n = order.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 2 * kStep < n)
+    for (size_t i = from; i < to; ++i) {
+        if (i + 2 * kStep < to)
             __builtin_prefetch(&list.word(order[i + 2 * kStep].entry));
-        if (i + kStep < n) {
+        if (i + kStep < to) {
             __builtin_prefetch(order[i + kStep].rec);
             __builtin_prefetch(list.word(order[i + kStep].entry).data());
         }
         putPerPageLine(out, list.word(order[i].entry), *order[i].rec);
     }
+}
+
+// From this many lines on, the second half of the per-page report is made on a thread beside.
+constexpr size_t kPerPageSideBySideLines = size_t{1} << 16;
+
+} // namespace
+
+void writePerPageText(const TMyStringList& list, const OccurrenceRefs& order, Utf16Output& out) {
+    // The slots are not read, so the occurrences may be reordered meanwhile.
+    const size_t n = order.size();
+    if (n < kPerPageSideBySideLines) {
+        putPerPageLines(list, order, 0, n, out);
+        return;
+    }
+    // The longest of the files a save writes: its second half is made in memory beside.
+    Utf16Output secondHalf;
+    util::RunSideBySide([&] { putPerPageLines(list, order, 0, n / 2, out); },
+                        [&] { putPerPageLines(list, order, n / 2, n, secondHalf); });
+    out.append(secondHalf);
 }
 
 namespace {

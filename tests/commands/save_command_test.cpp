@@ -379,7 +379,8 @@ namespace {
 TEST_F(SaveCommand, AMergedListSavesAsTheSplitAndMergeWould) {
     // Occurrences out of page order, ties on page and line, names that pad alike ("7", "07"),
     // an empty page name, words in other cases, and words without occurrences.
-    const auto fillTricky = [](TMyStringList& list) {
+    // `bulk` more occurrences make a list long enough for the reports to be made in parts.
+    const auto fillTricky = [](TMyStringList& list, int bulk) {
         const struct {
             const char16_t* word;
             int story;
@@ -398,13 +399,19 @@ TEST_F(SaveCommand, AMergedListSavesAsTheSplitAndMergeWould) {
         }
         list.add(u"bare!word");
         list.add(u"ap!ple");
+        for (int n = 0; n < bulk; ++n) {
+            auto one = std::make_unique<Treclist>();
+            one->add(record(100 + n % 50, n, -1, -1, -1, -1, std::to_string(n % 300), n % 40, -1, -1));
+            const std::string word = "w!" + std::to_string(n % 700);
+            list.add(std::u16string(word.begin(), word.end()), std::move(one));
+        }
     };
-    const auto save = [&](bool merged, const std::string& sub) {
+    const auto save = [&](bool merged, const std::string& sub, int bulk) {
         ProgramState state;
         state.CollationLocale = "en_US";
         state.DefaultFolder = folder() + sub + "/";
         fs::create_directories(state.DefaultFolder);
-        fillTricky(state.WordList);
+        fillTricky(state.WordList, bulk);
         RecordingMessages messages;
         commands::SortAndMerge(state, messages);
         if (merged)
@@ -424,7 +431,11 @@ TEST_F(SaveCommand, AMergedListSavesAsTheSplitAndMergeWould) {
         return result;
     };
 
-    EXPECT_EQ(save(true, "merged"), save(false, "split"));
+    for (const int bulk : {0, 70000}) {
+        SCOPED_TRACE(bulk);
+        const std::string sub = std::to_string(bulk);
+        EXPECT_TRUE(save(true, "merged" + sub, bulk) == save(false, "split" + sub, bulk));
+    }
 }
 
 } // namespace

@@ -493,9 +493,9 @@ TEST_F(ListFiles, FilesWrittenAtTheSameTimeAreReplacedTogetherOrNotAtAll) {
         files.startWrite(kept, text(u"new"));
         files.startWrite(path("gone/a.txt"), text(u"a"));
         files.startWrite(path("b.txt"), [](Utf16Output&) { throw ListFileError("the writer failed"); });
-        // Waiting for the first files tells whether they were written and keeps their errors.
-        EXPECT_TRUE(files.awaitStarted(1));
-        EXPECT_FALSE(files.awaitStarted(2));
+        // Waiting for the first files' text tells whether it was made and keeps their errors.
+        EXPECT_TRUE(files.awaitText(1));
+        EXPECT_FALSE(files.awaitText(2));
         try {
             files.finishWrites();
             ADD_FAILURE() << "no error";
@@ -510,6 +510,41 @@ TEST_F(ListFiles, FilesWrittenAtTheSameTimeAreReplacedTogetherOrNotAtAll) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"first.txt", "kept.txt", "second.txt", "third.txt"}))
         << "no temporary file is left";
+}
+
+// A part of a file made beside, in memory, lands where it is appended, whatever the sizes of
+// the pieces it was put in; the save makes the per-page report's second half this way.
+TEST_F(ListFiles, TextKeptInMemoryIsWrittenWhereItIsAppended) {
+    std::u16string expected = u"head\r\n";
+    const auto put = [&expected](Utf16Output& out, const std::u16string& text, bool expect = true) {
+        out.commit(std::copy(text.begin(), text.end(), out.room(text.size())));
+        if (expect)
+            expected += text;
+    };
+    const std::string target = path("parts.txt");
+    core::replaceListFile(target, [&](Utf16Output& out) {
+        put(out, u"head\r\n", false);
+        Utf16Output kept;
+        Utf16Output keptInKept;
+        std::u16string line;
+        // About five million units: pieces fill up and lines fall across their ends.
+        for (int i = 0; i < 400000; ++i) {
+            line = u"line " + std::u16string(static_cast<size_t>(i % 7), u'\u00e9') + u"\r\n";
+            put(kept, line);
+        }
+        // One request larger than any piece.
+        put(kept, std::u16string(size_t{3} << 20, u'x'));
+        put(keptInKept, u"kept in kept\r\n", false);
+        kept.append(keptInKept);
+        expected += u"kept in kept\r\n";
+        put(kept, u"after\r\n");
+        out.append(kept);
+        // Both are empty afterwards; the file's output goes on.
+        out.append(kept);
+        put(out, u"tail", false);
+    });
+    expected += u"tail";
+    EXPECT_TRUE(readBytes(target) == utf16le(expected)) << "the file differs from the text put";
 }
 
 // The loader and IsWorkFile tell a work file from a plain list by the same rule.
