@@ -239,6 +239,12 @@ public:
             readMore();
         }
     }
+    /// The next line when the buffer holds it whole, else empty; reads nothing.
+    std::u16string_view peek() const {
+        const char16_t* pos = m_pos;
+        std::u16string_view text;
+        return line(pos, text) == Line::Whole ? text : std::u16string_view();
+    }
     /// Where the next line starts, in units from the text's start.
     size_t position() const { return m_beginUnit + static_cast<size_t>(m_pos - m_begin); }
     /// Reads no further than unit `unit` until a pair goes past it.
@@ -771,10 +777,14 @@ enum class PairsEnd { Text, Unreadable, StopPoint };
 PairsEnd readPairs(PairReader& lines, std::u16string_view word, std::u16string_view recordLine, size_t stopAt,
                    PartRead& part) {
     RecordFields fields;
+    uint32_t hash = DistinctWords::hashOf(word);
+    part.words.prefetch(hash);
     for (;;) {
-        // The word's slot is fetched while its record line is read.
-        const uint32_t hash = DistinctWords::hashOf(word);
-        part.words.prefetch(hash);
+        // The next pair's word is hashed and its slot fetched while this pair is read: a
+        // lookup in a large table waits for memory.
+        const std::u16string_view ahead = lines.peek();
+        const uint32_t aheadHash = DistinctWords::hashOf(ahead);
+        part.words.prefetch(aheadHash);
         if (!readRecordFields(recordLine, fields))
             return PairsEnd::Unreadable;
         part.pairs.push_back(ReadPair::of(fields, part.pageOf(fields.page)));
@@ -783,6 +793,8 @@ PairsEnd readPairs(PairReader& lines, std::u16string_view word, std::u16string_v
             return PairsEnd::StopPoint;
         if (!lines.next(word, recordLine))
             return PairsEnd::Text;
+        // The same units where peek saw them are the same word, unless the buffer moved.
+        hash = word.data() == ahead.data() && word.size() == ahead.size() ? aheadHash : DistinctWords::hashOf(word);
     }
 }
 
