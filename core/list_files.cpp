@@ -456,6 +456,8 @@ public:
     std::u16string_view word(uint32_t id) const { return m_words[id]; }
     /// After the last lookup: gives the table's memory back; the words stay.
     void releaseTable() { Table().swap(m_table); }
+    /// Gives all memory back; no word is asked for again.
+    void release() { *this = DistinctWords(); }
 
 private:
     // Most hyphenated words fit whole.
@@ -596,8 +598,9 @@ std::vector<int32_t> numberWords(DistinctWords& table, uint32_t count, WordAt wo
 }
 
 // What one reader gathers from its part of a text: the pairs in file order, their distinct
-// words and page names, those words lowercased (as LowercaseWord does it) side by side in one
-// text, and each lowercased word once.
+// words and page names, and each of those words lowercased (as LowercaseWord does it) once.
+// The merge releases what it no longer reads as it goes, so that the records it makes take
+// that memory rather than fresh pages.
 struct PartRead {
     DistinctWords words;
     ReadPairs pairs;
@@ -619,28 +622,25 @@ struct PartRead {
             pageNames[p] = pageNameOf(pages.word(p));
     }
 
-    std::vector<char16_t, LargeAllocator<char16_t>> loweredText;
-    std::vector<size_t, LargeAllocator<size_t>> loweredStart;
     DistinctWords lowercase;
     std::vector<int32_t> entries; ///< per distinct word, its number in `lowercase` (-1: the empty word)
 
     /// Also drops the table of `words`, whose lookups are over. `lowercase` has room for as many
     /// words as `words`, more than lowercasing leaves.
     void lowercaseWords() {
-        loweredStart.assign(words.count() + 1, 0);
+        std::vector<size_t, LargeAllocator<size_t>> loweredStart(words.count() + 1, 0);
         for (uint32_t d = 0; d < words.count(); ++d)
             loweredStart[d + 1] = loweredStart[d] + words.word(d).size();
-        loweredText.assign(loweredStart.back(), u'\0');
+        std::vector<char16_t, LargeAllocator<char16_t>> loweredText(loweredStart.back(), u'\0');
         char16_t* out = loweredText.data();
         for (uint32_t d = 0; d < words.count(); ++d)
             for (const char16_t unit : words.word(d))
                 *out++ = LowercaseUnit(unit);
         words.releaseTable();
         lowercase = DistinctWords(words.count());
-        entries = numberWords(lowercase, static_cast<uint32_t>(words.count()), [&](uint32_t d) { return lowered(d); });
-    }
-    std::u16string_view lowered(uint32_t word) const {
-        return std::u16string_view(loweredText.data() + loweredStart[word], loweredStart[word + 1] - loweredStart[word]);
+        entries = numberWords(lowercase, static_cast<uint32_t>(words.count()), [&](uint32_t d) {
+            return std::u16string_view(loweredText.data() + loweredStart[d], loweredStart[d + 1] - loweredStart[d]);
+        });
     }
 };
 
@@ -668,9 +668,11 @@ void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const Wo
         secondEntries.reserve(second->entries.size());
         for (const int32_t entry : second->entries)
             secondEntries.push_back(entry < 0 ? -1 : taken[static_cast<size_t>(entry)]);
-        second->lowercase.releaseTable();
+        second->lowercase.release();
+        second->words.release();
     }
-    // The records made below take the memory of the tables.
+    first.words.release();
+    // The records made below take the memory of the tables and of what is released above.
     lowercase.releaseTable();
     // Every pair in file order with the entry of its word.
     const auto forEachPair = [&](auto visit) {
@@ -720,6 +722,9 @@ void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const Wo
             ++p;
         });
     }
+    for (PartRead* part : {&first, second})
+        if (part)
+            PairWords().swap(part->pairWords);
 
     // The groups in collation order, then as UnbrokenWordOrder of their spellings puts them.
     std::vector<int> order(groups);
