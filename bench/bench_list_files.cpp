@@ -190,13 +190,22 @@ void openAgainstPipeline(benchmark::State& state, bool save) {
 void BM_OpenMergeSaveAgainstPipeline(benchmark::State& state) {
     openAgainstPipeline(state, true);
 }
-BENCHMARK(BM_OpenMergeSaveAgainstPipeline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+// Nine runs of each, one after the other: on a shared machine a run can take twice as long as
+// the one before, and the median of five moved by a tenth between runs a minute apart.
+constexpr int kRunsAgainstPipeline = 9;
+BENCHMARK(BM_OpenMergeSaveAgainstPipeline)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kRunsAgainstPipeline);
 
 // The same without the save: reading, merging and printing the rows alone.
 void BM_OpenMergeAgainstPipeline(benchmark::State& state) {
     openAgainstPipeline(state, false);
 }
-BENCHMARK(BM_OpenMergeAgainstPipeline)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_OpenMergeAgainstPipeline)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kRunsAgainstPipeline);
 
 // What a new check or load does first to the list it replaces: a merged million occurrences
 // (150,000 words) released by clear(), or (for comparison) entry by entry in list order.
