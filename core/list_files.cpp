@@ -454,6 +454,8 @@ public:
     }
     size_t count() const { return m_words.size(); }
     std::u16string_view word(uint32_t id) const { return m_words[id]; }
+    /// Where the word's place in storage is kept, to be fetched ahead of word(id).
+    const void* wordAddress(uint32_t id) const { return &m_words[id]; }
     /// After the last lookup: gives the table's memory back; the words stay.
     void releaseTable() { Table().swap(m_table); }
     /// Gives all memory back; no word is asked for again.
@@ -737,9 +739,16 @@ void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const Wo
     std::vector<std::unique_ptr<Treclist>> made(groups);
     const auto make = [&](size_t from, size_t to) {
         constexpr size_t kAhead = 8;
+        // The spellings lie in no order: each is asked for ahead, where it is kept a step
+        // before its units.
+        const auto spellingAt = [&](size_t i) { return static_cast<uint32_t>(spelling[static_cast<size_t>(order[i])]); };
         for (size_t i = from; i < to; ++i) {
+            if (i + 2 * kAhead < to)
+                __builtin_prefetch(lowercase.wordAddress(spellingAt(i + 2 * kAhead)));
+            if (i + kAhead < to)
+                __builtin_prefetch(lowercase.word(spellingAt(i + kAhead)).data());
             const auto g = static_cast<size_t>(order[i]);
-            spellings[i] = loweredWord(static_cast<size_t>(spelling[g]));
+            spellings[i] = lowercase.word(spellingAt(i));
             if (start[g] == start[g + 1])
                 continue;
             auto occurrences = std::make_unique<Treclist>();
