@@ -61,9 +61,10 @@ std::string CollationLocaleFromEnvironment() {
 }
 
 std::u16string LowercaseWord(std::u16string_view word) {
+    const char16_t* lowered = LowercaseTable();
     std::u16string lower(word);
     for (char16_t& unit : lower)
-        unit = LowercaseUnit(unit);
+        unit = lowered[unit];
     return lower;
 }
 

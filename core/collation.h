@@ -90,7 +90,11 @@ std::string CollationLocaleFromEnvironment();
 /// Lowercases each UTF-16 unit on its own (u_tolower; on Windows LCMapStringEx with linguistic
 /// casing), as the list's words are lowercased.
 std::u16string LowercaseWord(std::u16string_view word);
+/// Each of the 65,536 units lowercased as LowercaseWord does it, made on first use.
+const char16_t* LowercaseTable();
 /// One unit lowercased as LowercaseWord does it.
-char16_t LowercaseUnit(char16_t unit);
+inline char16_t LowercaseUnit(char16_t unit) {
+    return LowercaseTable()[unit];
+}
 
 } // namespace core

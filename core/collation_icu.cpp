@@ -1,6 +1,5 @@
 #include "core/collation.h"
 
-#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -78,26 +77,17 @@ void WordCollator::appendSortKey(std::u16string_view word, std::vector<uint8_t>&
 
 namespace core {
 
-namespace {
-
-char16_t lowercaseOfIcu(char16_t unit) {
-    const UChar32 mapped = u_tolower(unit);
-    return mapped <= 0xFFFF ? static_cast<char16_t>(mapped) : unit;
-}
-
-} // namespace
-
-char16_t LowercaseUnit(char16_t unit) {
-    if (unit < 0x80)
-        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
-    // The letters of most words lie below U+0800: looked up, not asked of ICU one by one.
-    static const auto kLowercaseOf = [] {
-        std::array<char16_t, 0x800> lowered;
-        for (size_t i = 0; i < lowered.size(); ++i)
-            lowered[i] = lowercaseOfIcu(static_cast<char16_t>(i));
+const char16_t* LowercaseTable() {
+    // Asked of ICU once per unit, not once per unit of every word; surrogates stay as they are.
+    static const auto table = [] {
+        auto lowered = std::make_unique<char16_t[]>(0x10000);
+        for (UChar32 unit = 0; unit < 0x10000; ++unit) {
+            const UChar32 mapped = u_tolower(unit);
+            lowered[static_cast<size_t>(unit)] = static_cast<char16_t>(mapped <= 0xFFFF ? mapped : unit);
+        }
         return lowered;
     }();
-    return unit < kLowercaseOf.size() ? kLowercaseOf[unit] : lowercaseOfIcu(unit);
+    return table.get();
 }
 
 } // namespace core

@@ -45,9 +45,13 @@ int compareWith(const std::wstring& locale, DWORD flags, std::u16string_view a, 
     return result - CSTR_EQUAL;
 }
 
+} // namespace
+
+namespace core {
+
 // Lowercase of every unit, made with one call per range. Surrogates stay as they are, as
 // u_tolower leaves them.
-const char16_t* lowercaseTable() {
+const char16_t* LowercaseTable() {
     static const std::vector<char16_t> table = [] {
         std::vector<char16_t> identity(0x10000);
         std::iota(identity.begin(), identity.end(), char16_t{0});
@@ -61,12 +65,15 @@ const char16_t* lowercaseTable() {
             if (written != length) // not unit for unit: leave the range as it is
                 std::copy(identity.begin() + first, identity.begin() + end, lower.begin() + first);
         }
+        // ASCII by its own rule, whatever the system maps it to.
+        for (char16_t unit = 0; unit < 0x80; ++unit)
+            lower[unit] = unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
         return lower;
     }();
     return table.data();
 }
 
-} // namespace
+} // namespace core
 
 struct WordCollator::State {
     std::wstring locale;
@@ -110,12 +117,3 @@ void WordCollator::appendSortKey(std::u16string_view word, std::vector<uint8_t>&
         arena.push_back(0);
 }
 
-namespace core {
-
-char16_t LowercaseUnit(char16_t unit) {
-    if (unit < 0x80)
-        return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit + 32) : unit;
-    return lowercaseTable()[unit];
-}
-
-} // namespace core

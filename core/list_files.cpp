@@ -410,6 +410,25 @@ bool readRecordFields(std::u16string_view line, RecordFields& fields) {
 
 const hyphenrec kNoLocation{0, 0, -1, -1, -1, -1, "", -1, -1, -1};
 
+// The hash of `count` units, unitAt(i) each, taken four to a 64-bit lane: words are hashed as
+// they are lowercased, without reading back what was written.
+template <class UnitAt>
+uint32_t hashUnits(size_t count, UnitAt unitAt) {
+    constexpr uint64_t kFactor = 0x9E3779B97F4A7C15;
+    uint64_t hash = count * kFactor;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const uint64_t a = unitAt(i), b = unitAt(i + 1), c = unitAt(i + 2), d = unitAt(i + 3);
+        hash = (hash ^ (a | b << 16 | c << 32 | d << 48)) * kFactor;
+    }
+    uint64_t last = 0;
+    for (size_t k = 0; i + k < count; ++k)
+        last |= uint64_t{unitAt(i + k)} << (16 * k);
+    hash = (hash ^ last) * kFactor;
+    hash ^= hash >> 32;
+    return static_cast<uint32_t>((hash * kFactor) >> 32);
+}
+
 // Each distinct word of a text once, numbered in the order first seen, copied into storage of
 // its own: the text may be a piece that the next one replaces. A slot holds the word's first
 // units, so that looking up a short word reads its slot alone, not the storage.
@@ -424,7 +443,7 @@ public:
     }
 
     static uint32_t hashOf(std::u16string_view word) {
-        return static_cast<uint32_t>(std::hash<std::u16string_view>()(word));
+        return hashUnits(word.size(), [word](size_t i) { return word[i]; });
     }
     /// Asks for the word's slot ahead of its lookup.
     void prefetch(uint32_t hash) const { __builtin_prefetch(&m_table[hash & (m_table.size() - 1)]); }
@@ -574,35 +593,34 @@ private:
 // A pair's word and whether its record has a location, apart from the record: the passes that
 // group the pairs read these alone.
 struct PairWord {
-    uint32_t word : 31;
+    uint32_t word : 31; ///< kEmptyWord for the empty word, which no table holds
     uint32_t located : 1; ///< 0 for kNoLocationRecord
 };
+constexpr uint32_t kEmptyWord = (uint32_t{1} << 31) - 1;
 using PairWords = std::vector<PairWord, LargeAllocator<PairWord>>;
 
-// The number in `table` of each of `count` words (wordAt(i)), -1 for the empty word. Each
-// word's slot is asked for a few words ahead of its lookup.
+// The number in `table` of each of `count` words (wordAt(i)), none of them empty. Each word's
+// slot is asked for a few words ahead of its lookup.
 template <class WordAt>
 std::vector<int32_t> numberWords(DistinctWords& table, uint32_t count, WordAt wordAt) {
     constexpr uint32_t kAhead = 4;
     uint32_t hashes[kAhead] = {};
     for (uint32_t i = 0; i < std::min(kAhead, count); ++i)
         table.prefetch(hashes[i] = DistinctWords::hashOf(wordAt(i)));
-    std::vector<int32_t> numbers(count, -1);
+    std::vector<int32_t> numbers(count);
     for (uint32_t i = 0; i < count; ++i) {
         const uint32_t hash = hashes[i % kAhead];
         if (i + kAhead < count)
             table.prefetch(hashes[i % kAhead] = DistinctWords::hashOf(wordAt(i + kAhead)));
-        const std::u16string_view word = wordAt(i);
-        if (!word.empty())
-            numbers[i] = static_cast<int32_t>(table.idOf(word, hash));
+        numbers[i] = static_cast<int32_t>(table.idOf(wordAt(i), hash));
     }
     return numbers;
 }
 
 // What one reader gathers from its part of a text: the pairs in file order, their distinct
-// words and page names, and each of those words lowercased (as LowercaseWord does it) once.
-// The merge releases what it no longer reads as it goes, so that the records it makes take
-// that memory rather than fresh pages.
+// words lowercased (as LowercaseWord does it: words differing only in case share an entry),
+// and their page names. The merge releases what it no longer reads as it goes, so that the
+// records it makes take that memory rather than fresh pages.
 struct PartRead {
     DistinctWords words;
     ReadPairs pairs;
@@ -623,27 +641,6 @@ struct PartRead {
         for (uint32_t p = 0; p < pages.count(); ++p)
             pageNames[p] = pageNameOf(pages.word(p));
     }
-
-    DistinctWords lowercase;
-    std::vector<int32_t> entries; ///< per distinct word, its number in `lowercase` (-1: the empty word)
-
-    /// Also drops the table of `words`, whose lookups are over. `lowercase` has room for as many
-    /// words as `words`, more than lowercasing leaves.
-    void lowercaseWords() {
-        std::vector<size_t, LargeAllocator<size_t>> loweredStart(words.count() + 1, 0);
-        for (uint32_t d = 0; d < words.count(); ++d)
-            loweredStart[d + 1] = loweredStart[d] + words.word(d).size();
-        std::vector<char16_t, LargeAllocator<char16_t>> loweredText(loweredStart.back(), u'\0');
-        char16_t* out = loweredText.data();
-        for (uint32_t d = 0; d < words.count(); ++d)
-            for (const char16_t unit : words.word(d))
-                *out++ = LowercaseUnit(unit);
-        words.releaseTable();
-        lowercase = DistinctWords(words.count());
-        entries = numberWords(lowercase, static_cast<uint32_t>(words.count()), [&](uint32_t d) {
-            return std::u16string_view(loweredText.data() + loweredStart[d], loweredStart[d + 1] - loweredStart[d]);
-        });
-    }
 };
 
 std::unique_ptr<hyphenrec> makeRecord(const ReadPair& pair, const PageName& page) {
@@ -658,31 +655,24 @@ std::unique_ptr<hyphenrec> makeRecord(const ReadPair& pair, const PageName& page
 // words gives the same groups and order as ranking every entry. The records are made entry by
 // entry in the list's final order, so that the passes over the list find them side by side.
 void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const WordCollator& collator) {
-    // Each lowercased word once: the words differing only in case share an entry. The first
-    // part's lowercased words take in the second's.
-    DistinctWords& lowercase = first.lowercase;
-    const std::vector<int32_t>& firstEntries = first.entries;
+    // Each lowercased word once, numbered as an entry: the first part's words take in the
+    // second's, mostly the same ones.
+    DistinctWords& lowercase = first.words;
     std::vector<int32_t> secondEntries;
     if (second) {
-        const std::vector<int32_t> taken =
-            numberWords(lowercase, static_cast<uint32_t>(second->lowercase.count()),
-                        [&](uint32_t l) { return second->lowercase.word(l); });
-        secondEntries.reserve(second->entries.size());
-        for (const int32_t entry : second->entries)
-            secondEntries.push_back(entry < 0 ? -1 : taken[static_cast<size_t>(entry)]);
-        second->lowercase.release();
+        secondEntries = numberWords(lowercase, static_cast<uint32_t>(second->words.count()),
+                                    [&](uint32_t w) { return second->words.word(w); });
         second->words.release();
     }
-    first.words.release();
     // The records made below take the memory of the tables and of what is released above.
     lowercase.releaseTable();
-    // Every pair in file order with the entry of its word.
+    // Every pair in file order with the entry of its word, -1 for the empty word.
     const auto forEachPair = [&](auto visit) {
         for (const PairWord pair : first.pairWords)
-            visit(pair, firstEntries[pair.word]);
+            visit(pair, pair.word == kEmptyWord ? -1 : static_cast<int32_t>(pair.word));
         if (second)
             for (const PairWord pair : second->pairWords)
-                visit(pair, secondEntries[pair.word]);
+                visit(pair, pair.word == kEmptyWord ? -1 : secondEntries[pair.word]);
     };
     // The part that read pair p, p then counted within it.
     const auto partOf = [&, firstCount = first.pairs.size()](size_t& p) -> const PartRead& {
@@ -786,29 +776,51 @@ struct MergeInto {
 
 enum class PairsEnd { Text, Unreadable, StopPoint };
 
+// `word` lowercased as LowercaseWord does it, into `room` (grown as needed), and the hash of
+// what it gives (DistinctWords::hashOf).
+uint32_t lowercased(std::u16string_view word, std::vector<char16_t>& room, std::u16string_view& lowered) {
+    if (room.size() < word.size())
+        room.resize(2 * word.size());
+    char16_t* out = room.data();
+    const char16_t* lower = LowercaseTable();
+    lowered = {out, word.size()};
+    return hashUnits(word.size(), [&](size_t i) { return out[i] = lower[word[i]]; });
+}
+
 // Reads pairs from the first (`word`, `recordLine`) on, until the text ends, a record line is
 // unreadable, or a pair ends at unit `stopAt`.
 PairsEnd readPairs(PairReader& lines, std::u16string_view word, std::u16string_view recordLine, size_t stopAt,
                    PartRead& part) {
     RecordFields fields;
-    uint32_t hash = DistinctWords::hashOf(word);
+    std::vector<char16_t> room(64);
+    std::vector<char16_t> aheadRoom(64);
+    std::u16string_view lowered;
+    uint32_t hash = lowercased(word, room, lowered);
     part.words.prefetch(hash);
     for (;;) {
-        // The next pair's word is hashed and its slot fetched while this pair is read: a
-        // lookup in a large table waits for memory.
+        // The next pair's word is lowercased, hashed and its slot fetched while this pair is
+        // read: a lookup in a large table waits for memory.
         const std::u16string_view ahead = lines.peek();
-        const uint32_t aheadHash = DistinctWords::hashOf(ahead);
+        std::u16string_view aheadLowered;
+        const uint32_t aheadHash = lowercased(ahead, aheadRoom, aheadLowered);
         part.words.prefetch(aheadHash);
         if (!readRecordFields(recordLine, fields))
             return PairsEnd::Unreadable;
         part.pairs.push_back(ReadPair::of(fields, part.pageOf(fields.page)));
-        part.pairWords.push_back({part.words.idOf(word, hash), !fields.isNoLocation()});
+        part.pairWords.push_back(
+            {lowered.empty() ? kEmptyWord : part.words.idOf(lowered, hash), !fields.isNoLocation()});
         if (lines.position() == stopAt)
             return PairsEnd::StopPoint;
         if (!lines.next(word, recordLine))
             return PairsEnd::Text;
         // The same units where peek saw them are the same word, unless the buffer moved.
-        hash = word.data() == ahead.data() && word.size() == ahead.size() ? aheadHash : DistinctWords::hashOf(word);
+        if (word.data() == ahead.data() && word.size() == ahead.size()) {
+            room.swap(aheadRoom); // the rooms' units stay where they are
+            lowered = aheadLowered;
+            hash = aheadHash;
+        } else {
+            hash = lowercased(word, room, lowered);
+        }
     }
 }
 
@@ -819,8 +831,7 @@ constexpr size_t kPairsPerWordGuess = 8;
 // A text at least this long is read in two halves at the same time.
 constexpr size_t kSplitUnits = size_t{1} << 16;
 
-// The pairs of the text from unit `from` on, read and their words lowercased on a thread of its
-// own.
+// The pairs of the text from unit `from` on, read on a thread of its own.
 class SecondHalf final {
 public:
     SecondHalf(const TextSource& source, size_t from, size_t pairsExpected, size_t wordsExpected)
@@ -835,8 +846,6 @@ public:
                   if (lines.next(word, recordLine))
                       m_end = readPairs(lines, word, recordLine, kNoUnit, m_part);
                   m_part.namePages();
-                  if (m_end != PairsEnd::Unreadable)
-                      m_part.lowercaseWords();
               } catch (...) {
                   m_failed = std::current_exception();
               }
@@ -911,8 +920,8 @@ size_t splitPoint(const TextSource& source, size_t units) {
 }
 
 // The pairs of a work file of about `units` from the first (`word`, `recordLine`) of `lines` on,
-// merged. An unreadable record line leaves the pairs before it as the unmerged reading does,
-// and gives false. A large text is read in two halves at once, each by its own reader: the
+// merged. An unreadable record line gives false and leaves the list empty: the words read are
+// lowercased, so the pairs before it are read again unmerged. A large text is read in two halves at once, each by its own reader: the
 // second from splitPoint on, counted only when the reading of the first ends a pair right there.
 bool loadMergedPairs(TMyStringList& list, const TextSource& source, size_t units, PairReader& lines,
                      std::u16string_view word, std::u16string_view recordLine, const MergeInto& merge) {
@@ -933,30 +942,13 @@ bool loadMergedPairs(TMyStringList& list, const TextSource& source, size_t units
     first.pairWords.reserve(first.pairs.capacity());
     PairsEnd ended = readPairs(lines, word, recordLine, split, first);
     first.namePages();
-    // The first half's lowercased words later take in the second's, mostly the same ones.
-    if (ended != PairsEnd::Unreadable)
-        first.lowercaseWords();
     PartRead* secondPart = nullptr;
     if (ended == PairsEnd::StopPoint) {
         ended = second->finish();
         secondPart = &second->part();
     }
-    if (ended == PairsEnd::Unreadable) {
-        list.reserve(static_cast<int>(first.pairs.size() + (secondPart ? secondPart->pairs.size() : 0)));
-        for (const PartRead* part : {&first, secondPart}) {
-            if (!part)
-                continue;
-            for (size_t p = 0; p < part->pairs.size(); ++p) {
-                std::unique_ptr<Treclist> occurrences;
-                if (part->pairWords[p].located) {
-                    occurrences = std::make_unique<Treclist>();
-                    occurrences->add(makeRecord(part->pairs[p], part->pageNames[part->pairs[p].page]));
-                }
-                list.add(std::u16string(part->words.word(part->pairWords[p].word)), std::move(occurrences));
-            }
-        }
+    if (ended == PairsEnd::Unreadable)
         return false;
-    }
     merge.hyphenationCount = static_cast<int>(first.pairs.size() + (secondPart ? secondPart->pairs.size() : 0));
     mergePairs(list, first, secondPart, merge.collator);
     return true;
@@ -985,7 +977,9 @@ bool loadText(TMyStringList& list, std::u16string_view text, const MergeInto* me
         const TextSource source{text};
         PairReader pairs(source, 0);
         pairs.next(word, recordLine);
-        return loadMergedPairs(list, source, text.size(), pairs, word, recordLine, *merge);
+        if (loadMergedPairs(list, source, text.size(), pairs, word, recordLine, *merge))
+            return true;
+        // An unreadable record line: the pairs before it as read, unmerged.
     }
     // Two lines a pair; growing the list as it fills would move every entry twice.
     const size_t pairsAtLeast = std::min<size_t>(countLinesAtLeast(text) / 2, INT32_MAX);
@@ -1245,7 +1239,10 @@ bool loadFile(TMyStringList& list, const std::string& path, int ansiCodePage, co
                 if (lines.next(word, recordLine) && HasRecordShape(recordLine)) {
                     const auto units =
                         static_cast<size_t>(std::max<int64_t>(handle.size() - kByteOrderMarkBytes, 0) / 2);
-                    return loadMergedPairs(list, source, units, lines, word, recordLine, *merge);
+                    if (loadMergedPairs(list, source, units, lines, word, recordLine, *merge))
+                        return true;
+                    // An unreadable record line: the pairs before it as read, unmerged.
+                    merge = nullptr;
                 }
             }
         }
