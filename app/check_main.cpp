@@ -364,7 +364,7 @@ void printRows(const ProgramState& state) {
 /// The save command after the command ran. The window's Save button is off for an empty list,
 /// and a failed command leaves a list that must not replace the files: both are refused with
 /// an error line and false, the files untouched. A kept damaged file is told in the status.
-/// The rows are put together into `rows` while the files are still written, once the order
+/// The rows are put together into `rows` while the files are still synced, once the order
 /// the list keeps is known, to be printed after the save.
 bool saveAfterCommand(const Options& options, ProgramState& state, CheckWindowPort& window,
                       const TextMessages& messages, MessagePort& shownMessages, std::optional<MadeRows>& rows) {

@@ -93,7 +93,6 @@ std::string SaveLists(ProgramState& state, MessagePort& messages, const ListDone
         // files only read the list, so they are written at the same time. The reports read
         // the records through the page order, never the occurrence slots, so the list takes
         // its new order once the work file's text is made, while they are still being written.
-        // What is made from the list meanwhile reads that order, not the slots.
         files.startWrite(folder + kWorkFileName, [&list](Utf16Output& out) { core::writeSplitWorkFileText(list, out); });
         core::OccurrenceRefs spare;
         pageOrder = core::OccurrencesByPageLine(list, &spare);
@@ -102,12 +101,14 @@ std::string SaveLists(ProgramState& state, MessagePort& messages, const ListDone
         runs = core::GroupByEntry(static_cast<size_t>(list.count()), pageOrder, std::move(spare));
         files.startWrite(folder + kAlphabeticFileName,
                          [&](Utf16Output& out) { core::writeAlphabeticText(list, runs, out); });
-        if (listDone)
-            listDone(&runs);
-        // Whether or not the work file is written: what listDone made shows the new order.
         files.awaitText(1);
         core::ApplyOccurrenceOrder(list, runs);
         state.HyphenationCount = core::SplitCount(list);
+        // What listDone makes takes the cores once the texts are made, while the disk takes
+        // the files; whether or not they are written, it shows the new order.
+        files.awaitText(3);
+        if (listDone)
+            listDone(&runs);
         files.finishWrites();
     } else {
         core::SplitOccurrences(list);

@@ -26,7 +26,8 @@ using ListDone = std::function<void(const core::EntryRuns* order)>;
 /// Words without occurrences that the merge would drop anyway (an empty word, a word that
 /// another entry also holds) are left out first, so the work file opens as the list shown.
 /// `listDone`, when given, is called (on this thread) once the order the list keeps is known,
-/// while the files may still be written, for what is made from the list meanwhile. With null,
+/// while the files may still be written or synced, for what is made from the list meanwhile
+/// (on a merged list, once the files' texts are made). With null,
 /// the list holds that order already; else it will hold each entry's occurrences as `order`
 /// gives them (AppendRowText shows them so), and takes that order before the save returns or
 /// throws. The list's entries and words do not change after the call, whether the save then
