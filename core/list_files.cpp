@@ -688,7 +688,6 @@ void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const Wo
     const WordCollator beside(collator.localeName());
     const std::vector<uint32_t> ranks = RanksOfKeys(MakeSortKeys(
         lowercase.count(), [&](size_t l, std::u16string& word) { word = loweredWord(l); }, collator, &beside));
-    const UnbrokenWordKeys unbrokenKeys(lowercase.count(), loweredWord, collator, &beside);
     const uint32_t groups = ranks.empty() ? 0 : *std::max_element(ranks.begin(), ranks.end()) + 1;
 
     // Per group, its spelling and (counted, then placed) its located pairs in file order.
@@ -719,10 +718,15 @@ void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const Wo
             PairWords().swap(part->pairWords);
 
     // The groups in collation order, then as UnbrokenWordOrder of their spellings puts them.
+    // The keys are released before the records are made, which take their room.
     std::vector<int> order(groups);
     for (uint32_t group = 0; group < groups; ++group)
         order[group] = static_cast<int>(group);
-    unbrokenKeys.sortStable(order, [&](int group) { return static_cast<size_t>(spelling[static_cast<size_t>(group)]); });
+    {
+        const UnbrokenWordKeys unbrokenKeys(lowercase.count(), loweredWord, collator, &beside);
+        unbrokenKeys.sortStable(order,
+                                [&](int group) { return static_cast<size_t>(spelling[static_cast<size_t>(group)]); });
+    }
 
     // The words and occurrences of the entries order[from] .. order[to - 1].
     std::vector<std::u16string> spellings(groups);
