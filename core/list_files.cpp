@@ -593,7 +593,7 @@ private:
 // A pair's word and whether its record has a location, apart from the record: the passes that
 // group the pairs read these alone.
 struct PairWord {
-    uint32_t word : 31; ///< kEmptyWord for the empty word, which no table holds
+    uint32_t word : 31;   ///< kEmptyWord for the empty word, which no table holds
     uint32_t located : 1; ///< 0 for kNoLocationRecord
 };
 constexpr uint32_t kEmptyWord = (uint32_t{1} << 31) - 1;
@@ -724,8 +724,10 @@ void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const Wo
         order[group] = static_cast<int>(group);
     {
         const UnbrokenWordKeys unbrokenKeys(lowercase.count(), loweredWord, collator, &beside);
-        unbrokenKeys.sortStable(order,
-                                [&](int group) { return static_cast<size_t>(spelling[static_cast<size_t>(group)]); });
+        const auto spellingOf = [&](int group) {
+            return static_cast<size_t>(spelling[static_cast<size_t>(group)]);
+        };
+        unbrokenKeys.sortStable(order, spellingOf);
     }
 
     // The words and occurrences of the entries order[from] .. order[to - 1].
@@ -735,7 +737,9 @@ void mergePairs(TMyStringList& list, PartRead& first, PartRead* second, const Wo
         constexpr size_t kAhead = 8;
         // The spellings lie in no order: each is asked for ahead, where it is kept a step
         // before its units.
-        const auto spellingAt = [&](size_t i) { return static_cast<uint32_t>(spelling[static_cast<size_t>(order[i])]); };
+        const auto spellingAt = [&](size_t i) {
+            return static_cast<uint32_t>(spelling[static_cast<size_t>(order[i])]);
+        };
         for (size_t i = from; i < to; ++i) {
             if (i + 2 * kAhead < to)
                 __builtin_prefetch(lowercase.wordAddress(spellingAt(i + 2 * kAhead)));
@@ -925,8 +929,9 @@ size_t splitPoint(const TextSource& source, size_t units) {
 
 // The pairs of a work file of about `units` from the first (`word`, `recordLine`) of `lines` on,
 // merged. An unreadable record line gives false and leaves the list empty: the words read are
-// lowercased, so the pairs before it are read again unmerged. A large text is read in two halves at once, each by its own reader: the
-// second from splitPoint on, counted only when the reading of the first ends a pair right there.
+// lowercased, so the pairs before it are read again unmerged. A large text is read in two
+// halves at once, each by its own reader: the second from splitPoint on, counted only when the
+// reading of the first ends a pair right there.
 bool loadMergedPairs(TMyStringList& list, const TextSource& source, size_t units, PairReader& lines,
                      std::u16string_view word, std::u16string_view recordLine, const MergeInto& merge) {
     // Room for pairs of a short word and a record line, so that a usual work file needs no
