@@ -17,6 +17,7 @@
 #include "core/file_bytes.h"
 #include "core/list_prefetch.h"
 #include "core/ordering.h"
+#include "core/word_hash.h"
 #include "core/word_list.h"
 #include "util/file_io.h"
 #include "util/side_by_side.h"
@@ -410,25 +411,6 @@ bool readRecordFields(std::u16string_view line, RecordFields& fields) {
 
 const hyphenrec kNoLocation{0, 0, -1, -1, -1, -1, "", -1, -1, -1};
 
-// The hash of `count` units, unitAt(i) each, taken four to a 64-bit lane: words are hashed as
-// they are lowercased, without reading back what was written.
-template <class UnitAt>
-uint32_t hashUnits(size_t count, UnitAt unitAt) {
-    constexpr uint64_t kFactor = 0x9E3779B97F4A7C15;
-    uint64_t hash = count * kFactor;
-    size_t i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const uint64_t a = unitAt(i), b = unitAt(i + 1), c = unitAt(i + 2), d = unitAt(i + 3);
-        hash = (hash ^ (a | b << 16 | c << 32 | d << 48)) * kFactor;
-    }
-    uint64_t last = 0;
-    for (size_t k = 0; i + k < count; ++k)
-        last |= uint64_t{unitAt(i + k)} << (16 * k);
-    hash = (hash ^ last) * kFactor;
-    hash ^= hash >> 32;
-    return static_cast<uint32_t>((hash * kFactor) >> 32);
-}
-
 // Each distinct word of a text once, numbered in the order first seen, copied into storage of
 // its own: the text may be a piece that the next one replaces. A slot holds the word's first
 // units, so that looking up a short word reads its slot alone, not the storage.
@@ -443,7 +425,7 @@ public:
     }
 
     static uint32_t hashOf(std::u16string_view word) {
-        return hashUnits(word.size(), [word](size_t i) { return word[i]; });
+        return static_cast<uint32_t>(HashUnits(word));
     }
     /// Asks for the word's slot ahead of its lookup.
     void prefetch(uint32_t hash) const { __builtin_prefetch(&m_table[hash & (m_table.size() - 1)]); }
@@ -784,15 +766,15 @@ struct MergeInto {
 
 enum class PairsEnd { Text, Unreadable, StopPoint };
 
-// `word` lowercased as LowercaseWord does it, into `room` (grown as needed), and the hash of
+// `word` lowercased by `lower` (LowercaseTable) into `room` (grown as needed), and the hash of
 // what it gives (DistinctWords::hashOf).
-uint32_t lowercased(std::u16string_view word, std::vector<char16_t>& room, std::u16string_view& lowered) {
+uint32_t lowercased(std::u16string_view word, const char16_t* lower, std::vector<char16_t>& room,
+                    std::u16string_view& lowered) {
     if (room.size() < word.size())
         room.resize(2 * word.size());
     char16_t* out = room.data();
-    const char16_t* lower = LowercaseTable();
     lowered = {out, word.size()};
-    return hashUnits(word.size(), [&](size_t i) { return out[i] = lower[word[i]]; });
+    return static_cast<uint32_t>(HashUnits(word.size(), [&](size_t i) { return out[i] = lower[word[i]]; }));
 }
 
 // Reads pairs from the first (`word`, `recordLine`) on, until the text ends, a record line is
@@ -800,17 +782,18 @@ uint32_t lowercased(std::u16string_view word, std::vector<char16_t>& room, std::
 PairsEnd readPairs(PairReader& lines, std::u16string_view word, std::u16string_view recordLine, size_t stopAt,
                    PartRead& part) {
     RecordFields fields;
+    const char16_t* lower = LowercaseTable();
     std::vector<char16_t> room(64);
     std::vector<char16_t> aheadRoom(64);
     std::u16string_view lowered;
-    uint32_t hash = lowercased(word, room, lowered);
+    uint32_t hash = lowercased(word, lower, room, lowered);
     part.words.prefetch(hash);
     for (;;) {
         // The next pair's word is lowercased, hashed and its slot fetched while this pair is
         // read: a lookup in a large table waits for memory.
         const std::u16string_view ahead = lines.peek();
         std::u16string_view aheadLowered;
-        const uint32_t aheadHash = lowercased(ahead, aheadRoom, aheadLowered);
+        const uint32_t aheadHash = lowercased(ahead, lower, aheadRoom, aheadLowered);
         part.words.prefetch(aheadHash);
         if (!readRecordFields(recordLine, fields))
             return PairsEnd::Unreadable;
@@ -827,7 +810,7 @@ PairsEnd readPairs(PairReader& lines, std::u16string_view word, std::u16string_v
             lowered = aheadLowered;
             hash = aheadHash;
         } else {
-            hash = lowercased(word, room, lowered);
+            hash = lowercased(word, lower, room, lowered);
         }
     }
 }

@@ -15,6 +15,7 @@
 #include "core/decimal.h"
 #include "core/list_error.h"
 #include "core/list_prefetch.h"
+#include "core/word_hash.h"
 #include "util/side_by_side.h"
 #include "util/utf.h"
 #include "core/word_list.h"
@@ -266,30 +267,6 @@ bool SortAndMerge(TMyStringList& list, int& hyphenationCount, const WordCollator
 
 namespace {
 
-// Four units at a time: a word is a dozen or two.
-uint64_t wordHash(std::u16string_view word) {
-    constexpr uint64_t kMix = 0xFF51AFD7ED558CCDull;
-    const auto mix = [](uint64_t hash, uint64_t block) {
-        hash = (hash ^ block) * kMix;
-        return hash ^ (hash >> 32);
-    };
-    const char16_t* units = word.data();
-    size_t left = word.size();
-    uint64_t hash = 0x9E3779B97F4A7C15ull ^ left;
-    for (; left >= 4; units += 4, left -= 4) {
-        uint64_t block;
-        std::memcpy(&block, units, sizeof block);
-        hash = mix(hash, block);
-    }
-    if (left > 0) {
-        uint64_t block = 0;
-        for (size_t k = 0; k < left; ++k)
-            block |= uint64_t{units[k]} << (16 * k);
-        hash = mix(hash, block);
-    }
-    return hash ^ (hash >> 29);
-}
-
 bool sameUnits(std::u16string_view a, std::u16string_view b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
 }
@@ -305,7 +282,7 @@ void MergeAhead::placeWord(uint64_t hash, uint32_t word, uint32_t group) {
 }
 
 uint32_t MergeAhead::groupOf(std::u16string_view word) {
-    const uint64_t hash = wordHash(word);
+    const uint64_t hash = HashUnits(word);
     if (!m_wordSlots.empty()) {
         const size_t mask = m_wordSlots.size() - 1;
         for (size_t i = hash & mask; m_wordSlots[i].word != UINT32_MAX; i = (i + 1) & mask) {
